@@ -1,0 +1,44 @@
+// Rendering a stream on a short-lived offscreen surface: the path of
+// gpu_probe_pixel, and a whole-frame readback for tests and tools.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace glsurface {
+
+// A frame read back as RGBA bytes, top row first.
+struct FrameImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    // 0xAARRGGBB of the pixel at column x, row y (0 at the top).
+    std::uint32_t pixel(std::int32_t x, std::int32_t y) const {
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    }
+};
+
+struct OffscreenOptions {
+    std::int32_t background = 0;  // PackedColor; negative: white
+    bool powerOfTwoText = false;
+};
+
+// Renders `length` bytes of `stream` at width by height (raised to 1) and reads
+// the whole frame back. False when no offscreen surface could be made.
+bool renderOffscreen(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,
+                     const OffscreenOptions& options, FrameImage& out);
+
+// The probe: renders over black and reads the pixel at column x, row y (0 at
+// the top) as 0xAARRGGBB. `ok` is false when no offscreen surface could be made.
+std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,
+                         std::int32_t x, std::int32_t y, bool& ok);
+
+// The length a host passed, as the walks take it: a negative length (or a
+// null stream) is an empty stream.
+inline std::uint64_t streamLength(const std::uint8_t* stream, std::int64_t length) {
+    return (stream == nullptr || length < 0) ? 0u : static_cast<std::uint64_t>(length);
+}
+
+}  // namespace glsurface

@@ -1,0 +1,29 @@
+// What a surface is on Linux: an X11 child window with an EGL window surface,
+// or a headless EGL pbuffer for the probe, plus the FreeType font context.
+// Only files under src/platform/x11/ include this.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <EGL/egl.h>
+
+namespace glsurface {
+
+struct FontContext;  // fonts_freetype.cpp: the FreeType library and current font
+
+struct PlatformSurface {
+    bool headless = false;                    // probe: pbuffer, no X window
+    ::Display* display = nullptr;             // shared process-wide connection (not owned)
+    ::Window window = 0;                      // the surface window (0 when headless)
+    EGLDisplay eglDisplay = EGL_NO_DISPLAY;   // X11 or surfaceless platform display
+    EGLSurface eglSurface = EGL_NO_SURFACE;   // window surface or pbuffer
+    EGLContext eglContext = EGL_NO_CONTEXT;
+    FontContext* fontContext = nullptr;       // the "memory device context" of the fonts
+};
+
+// Font context life, implemented with the fonts (fonts_freetype.cpp) and
+// called by the window code at creation and in the fixed release order.
+FontContext* createFontContext();
+void releaseFontContext(FontContext* context);
+void deleteFont(PlatformFont* font);
+
+}  // namespace glsurface

@@ -1,0 +1,54 @@
+// Defined conversions of host floats to integers. Host data may hold NaN,
+// infinities and values far outside int32; a plain cast of those is undefined
+// behaviour, so every conversion of host data goes through these.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace glsurface {
+
+// Truncates toward zero, saturating at the int32 range; NaN gives `nanValue`.
+inline std::int32_t truncToInt32(float v, std::int32_t nanValue = 0) {
+    if (std::isnan(v)) return nanValue;
+    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// Same for doubles.
+inline std::int32_t truncToInt32(double v, std::int32_t nanValue = 0) {
+    if (std::isnan(v)) return nanValue;
+    if (v >= 2147483648.0) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// Saturating int32 arithmetic for sums of converted values (scissor boxes).
+inline std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
+    std::int64_t s = static_cast<std::int64_t>(a) + b;
+    if (s > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (s < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(s);
+}
+
+inline std::int32_t saturatingSub(std::int32_t a, std::int32_t b) {
+    std::int64_t s = static_cast<std::int64_t>(a) - b;
+    if (s > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (s < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(s);
+}
+
+// PackedColor channel to float: bits 16-23 red, 8-15 green, 0-7 blue.
+struct Rgb {
+    float r, g, b;
+};
+
+inline Rgb unpackColor(std::int32_t c) {
+    const std::uint32_t u = static_cast<std::uint32_t>(c);
+    return Rgb{static_cast<float>((u >> 16) & 0xFFu) / 255.0f, static_cast<float>((u >> 8) & 0xFFu) / 255.0f,
+               static_cast<float>(u & 0xFFu) / 255.0f};
+}
+
+}  // namespace glsurface

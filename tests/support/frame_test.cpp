@@ -1,0 +1,166 @@
+#include "support/frame_test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace glsurface::test {
+
+namespace {
+
+std::string hex6(std::uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%06X", v & 0xFFFFFFu);
+    return b;
+}
+
+bool close(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int s = 0; s < 24; s += 8) {
+        const int d = int((a >> s) & 0xFF) - int((b >> s) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put32be(std::vector<std::uint8_t>& v, std::uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(std::uint8_t(x >> s));
+}
+
+void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+    put32be(png, std::uint32_t(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    put32be(png, crc32(body.data(), body.size()));
+}
+
+::testing::AssertionResult regionCheck(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
+                                       int tolerance, bool inside) {
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+            if (in != inside) continue;
+            const std::uint32_t got = rgbAt(image, x, y);
+            if (!close(got, rgb, tolerance)) {
+                const std::string path = outputPath("actual");
+                writePng(path, image);
+                return ::testing::AssertionFailure()
+                       << "first differing pixel at (" << x << ", " << y << "): expected " << hex6(rgb) << ", got "
+                       << hex6(got) << (inside ? " inside" : " outside") << " [" << x0 << ", " << y0 << ", " << x1
+                       << ", " << y1 << "); frame saved to " << path;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+FrameImage render(const std::vector<std::uint8_t>& bytes, int width, int height, const OffscreenOptions& options) {
+    FrameImage image;
+    const bool ok = renderOffscreen(bytes.data(), std::int64_t(bytes.size()), width, height, options, image);
+    EXPECT_TRUE(ok) << "no offscreen surface could be made";
+    if (!ok) {
+        image.width = width;
+        image.height = height;
+        image.rgba.assign(std::size_t(width) * height * 4, 0);
+    }
+    return image;
+}
+
+FrameImage render(const StreamWriter& writer, int width, int height, const OffscreenOptions& options) {
+    return render(writer.bytes(), width, height, options);
+}
+
+::testing::AssertionResult regionIs(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
+                                    int tolerance) {
+    return regionCheck(image, x0, y0, x1, y1, rgb, tolerance, true);
+}
+
+::testing::AssertionResult outsideIs(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
+                                     int tolerance) {
+    return regionCheck(image, x0, y0, x1, y1, rgb, tolerance, false);
+}
+
+::testing::AssertionResult framesEqual(const FrameImage& actual, const FrameImage& expected, int tolerance) {
+    if (actual.width != expected.width || actual.height != expected.height) {
+        return ::testing::AssertionFailure() << "sizes differ: " << actual.width << "x" << actual.height << " vs "
+                                             << expected.width << "x" << expected.height;
+    }
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            const std::uint32_t a = rgbAt(actual, x, y), e = rgbAt(expected, x, y);
+            if (!close(a, e, tolerance)) {
+                const std::string pa = outputPath("actual"), pe = outputPath("expected");
+                writePng(pa, actual);
+                writePng(pe, expected);
+                return ::testing::AssertionFailure() << "first differing pixel at (" << x << ", " << y
+                                                     << "): expected " << hex6(e) << ", got " << hex6(a)
+                                                     << "; images saved to " << pa << " and " << pe;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool writePng(const std::string& path, const FrameImage& image) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put32be(ihdr, std::uint32_t(image.width));
+    put32be(ihdr, std::uint32_t(image.height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+    chunk(png, "IHDR", ihdr);
+
+    // Raw scanlines (filter 0), wrapped in stored deflate blocks of up to 65535 bytes.
+    std::vector<std::uint8_t> raw;
+    const std::size_t stride = std::size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), image.rgba.begin() + y * stride, image.rgba.begin() + (y + 1) * stride);
+    }
+    std::vector<std::uint8_t> z = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
+    std::size_t pos = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.push_back(std::uint8_t(n)), z.push_back(std::uint8_t(n >> 8));
+        z.push_back(std::uint8_t(~n)), z.push_back(std::uint8_t(~n >> 8));
+        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
+        pos += n;
+    } while (pos < raw.size());
+    put32be(z, (b << 16) | a);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string outputPath(const std::string& suffix) {
+    std::filesystem::path dir = GLSURFACE_TEST_OUTPUT_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string name = "frame";
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+    }
+    return (dir / (name + "-" + suffix + ".png")).string();
+}
+
+}  // namespace glsurface::test

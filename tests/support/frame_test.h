@@ -1,0 +1,45 @@
+// Shared helpers of the pixel tests: render a stream offscreen, compare
+// regions or whole frames, and on failure name the first wrong pixel and save
+// the actual (and expected) image under the build's test-output folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/offscreen.h"
+#include "glsurface/stream_writer.hpp"
+
+namespace glsurface::test {
+
+// Renders the writer's stream offscreen; fails the test when no surface can be made.
+FrameImage render(const StreamWriter& writer, int width, int height, const OffscreenOptions& options = {});
+FrameImage render(const std::vector<std::uint8_t>& bytes, int width, int height,
+                  const OffscreenOptions& options = {});
+
+// The colour 0xRRGGBB of a pixel (alpha dropped).
+inline std::uint32_t rgbAt(const FrameImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+
+// Every pixel of the rectangle [x0, x1) x [y0, y1) has colour `rgb` (within
+// `tolerance` per channel). On failure names the first differing pixel and
+// saves the frame as <test name>-actual.png.
+::testing::AssertionResult regionIs(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
+                                    int tolerance = 0);
+
+// Every pixel outside the rectangle [x0, x1) x [y0, y1) has colour `rgb`.
+::testing::AssertionResult outsideIs(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
+                                     int tolerance = 0);
+
+// The two frames match pixel for pixel (RGB, within `tolerance`); on failure
+// names the first differing pixel and saves both images.
+::testing::AssertionResult framesEqual(const FrameImage& actual, const FrameImage& expected, int tolerance = 0);
+
+// Writes an RGBA image as PNG (stored, uncompressed deflate; no libraries).
+bool writePng(const std::string& path, const FrameImage& image);
+
+// <build>/test-output/<suite>.<test>-<suffix>.png, folders created.
+std::string outputPath(const std::string& suffix);
+
+}  // namespace glsurface::test
