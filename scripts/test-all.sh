@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds both platforms and runs every test: Linux, Linux with ASan/UBSan,
+# and Windows (cross-built, run under Wine). Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+# A Wine prefix takes a while to create on first use; make it once up front.
+if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
+  echo "creating the Wine prefix"
+  bash scripts/with-display.sh env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+fi
+run_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$(nproc)"
+  ctest --preset "$1"
+}
+presets=("${@:-linux linux-asan windows}")
+for p in ${presets[*]}; do
+  echo "=== $p"
+  bash scripts/with-display.sh bash -c "$(declare -f run_preset); run_preset $p"
+done
