@@ -4,6 +4,7 @@
 
 #include "commands/draw_stats.h"
 #include "platform/window.h"
+#include "util/numeric.h"
 
 namespace glsurface {
 
