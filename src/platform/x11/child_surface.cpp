@@ -1,0 +1,67 @@
+#include <X11/extensions/shape.h>
+
+#include <cstdlib>
+
+#include "platform/vsync.h"
+#include "platform/x11/egl_setup.h"
+#include "platform/x11/surface_builders.h"
+#include "platform/x11/x_connection.h"
+
+namespace glsurface {
+
+namespace {
+
+// An empty input shape: the pointer passes through the window, so clicks,
+// motion and the wheel reach the parent beneath it.
+void passPointerThrough(::Display* x, ::Window window) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XShapeQueryExtension(x, &eventBase, &errorBase)) return;
+    if (!XShapeQueryVersion(x, &major, &minor) || (major == 1 && minor < 1)) return;  // no input shapes before 1.1
+    XShapeCombineRectangles(x, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+}
+
+// Creates the unmapped child. No background: the server never paints or
+// erases it, so the parent's pixels stay until the first frame arrives.
+bool createChildWindow(PlatformSurface& surface, std::uintptr_t parent, const XWindowAttributes& parentAttributes,
+                       const XVisualInfo& visual, std::int32_t width, std::int32_t height) {
+    ::Display* x = surface.display;
+    surface.colormap = XCreateColormap(x, parentAttributes.root, visual.visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.colormap = surface.colormap;
+    surface.window = XCreateWindow(x, static_cast<::Window>(parent), 0, 0, xWindowSize(width), xWindowSize(height),
+                                   0, visual.depth, InputOutput, visual.visual,
+                                   CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
+    if (!surface.window) return false;
+    passPointerThrough(x, surface.window);
+    return true;
+}
+
+}  // namespace
+
+bool buildChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height) {
+    surface.display = sharedDisplay();
+    if (!surface.display) return false;
+    surface.eglDisplay = x11EglDisplay(surface.display);
+    if (surface.eglDisplay == EGL_NO_DISPLAY) return false;
+
+    XErrorTrap trap(surface.display);
+    XWindowAttributes parentAttributes{};
+    if (!XGetWindowAttributes(surface.display, static_cast<::Window>(parent), &parentAttributes) || trap.failed())
+        return false;
+    const EGLConfig config = chooseConfig(surface.eglDisplay, EGL_WINDOW_BIT, surface.display, parentAttributes.depth);
+    XVisualInfo visual{};
+    if (!config || !visualOfConfig(surface.display, surface.eglDisplay, config, visual)) return false;
+    if (!createChildWindow(surface, parent, parentAttributes, visual, width, height) || trap.failed()) return false;
+
+    surface.eglSurface = eglCreatePlatformWindowSurface(surface.eglDisplay, config, &surface.window, nullptr);
+    if (surface.eglSurface == EGL_NO_SURFACE) return false;
+    surface.eglContext = createGlContext(surface.eglDisplay, config);
+    if (surface.eglContext == EGL_NO_CONTEXT) return false;
+    if (!eglMakeCurrent(surface.eglDisplay, surface.eglSurface, surface.eglSurface, surface.eglContext)) return false;
+    eglSwapInterval(surface.eglDisplay, swapIntervalFromEnv(std::getenv("TESSELKIT_VSYNC")));
+    return !trap.failed();
+}
+
+}  // namespace glsurface

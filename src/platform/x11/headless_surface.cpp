@@ -1,0 +1,37 @@
+#include "platform/x11/egl_setup.h"
+#include "platform/x11/surface_builders.h"
+
+namespace glsurface {
+
+namespace {
+
+// The largest pbuffer dimension the config allows; 0 (not reported) means no limit known.
+bool withinLimit(EGLDisplay display, EGLConfig config, EGLint limitName, std::int32_t size) {
+    EGLint limit = 0;
+    eglGetConfigAttrib(display, config, limitName, &limit);
+    return limit <= 0 || size <= limit;
+}
+
+}  // namespace
+
+bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
+    surface.headless = true;
+    surface.eglDisplay = headlessEglDisplay();
+    if (surface.eglDisplay == EGL_NO_DISPLAY) return false;
+    const EGLConfig config = chooseConfig(surface.eglDisplay, EGL_PBUFFER_BIT, nullptr, 0);
+    if (!config) return false;
+    // A size beyond what the driver can back is a failure, not a giant allocation.
+    if (!withinLimit(surface.eglDisplay, config, EGL_MAX_PBUFFER_WIDTH, width) ||
+        !withinLimit(surface.eglDisplay, config, EGL_MAX_PBUFFER_HEIGHT, height))
+        return false;
+
+    const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    surface.eglSurface = eglCreatePbufferSurface(surface.eglDisplay, config, size);
+    if (surface.eglSurface == EGL_NO_SURFACE) return false;
+    surface.eglContext = createGlContext(surface.eglDisplay, config);
+    if (surface.eglContext == EGL_NO_CONTEXT) return false;
+    // The pbuffer is the one buffer drawn into and read back by the probe.
+    return eglMakeCurrent(surface.eglDisplay, surface.eglSurface, surface.eglSurface, surface.eglContext) == EGL_TRUE;
+}
+
+}  // namespace glsurface
