@@ -3,6 +3,7 @@
 // packs it into the atlas (wiping the atlas when full).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 
@@ -24,22 +25,45 @@ struct Glyph {
     float advance = 0.0f;       // advance per pixel of font size
 };
 
-// UTF-16 code unit (widened) to Glyph.
+// UTF-16 code unit (widened) to Glyph. The first 256 code units, which most
+// text is made of, sit in a flat table in front of the hash map so that the
+// per-glyph lookup of a frame costs an index and a flag test.
 class GlyphCache {
 public:
     GlyphCache() { map_.max_load_factor(1.0f); }
 
     const Glyph* find(std::uint32_t codeUnit) const {
+        if (codeUnit < kDirect) return present_[codeUnit] ? &direct_[codeUnit] : nullptr;
         auto it = map_.find(codeUnit);
         return it == map_.end() ? nullptr : &it->second;
     }
-    const Glyph& insert(std::uint32_t codeUnit, const Glyph& glyph) { return map_[codeUnit] = glyph; }
-    void clear() { map_.clear(); }
-    std::size_t size() const { return map_.size(); }
+    const Glyph& insert(std::uint32_t codeUnit, const Glyph& glyph) {
+        if (codeUnit < kDirect) {
+            if (!present_[codeUnit]) {
+                present_[codeUnit] = true;
+                ++directCount_;
+            }
+            return direct_[codeUnit] = glyph;
+        }
+        return map_[codeUnit] = glyph;
+    }
+    void clear() {
+        if (directCount_ != 0) present_.fill(false);
+        directCount_ = 0;
+        map_.clear();
+    }
+    std::size_t size() const { return directCount_ + map_.size(); }
 
 private:
+    static constexpr std::uint32_t kDirect = 256;
+    std::array<Glyph, kDirect> direct_{};
+    std::array<bool, kDirect> present_{};
+    std::size_t directCount_ = 0;
     std::unordered_map<std::uint32_t, Glyph> map_;
 };
+
+// Edge length of every surface's atlas texture, in texels.
+constexpr std::int32_t kAtlasSize = 1024;
 
 // The Glyph of `codeUnit` in `font`; never fails (a glyph that cannot be drawn
 // comes back not drawable). Valid until the next lookup on the surface.
@@ -47,5 +71,10 @@ const Glyph& lookupGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUn
 
 // Wipes the atlas texture in place and empties every glyph cache of the surface.
 void resetAtlas(Surface& surface);
+
+// How many times any atlas of the process has been wiped. A caller that keeps
+// Glyph pointers across lookups checks that this did not change (a wipe
+// empties the caches the pointers point into).
+std::uint64_t atlasResetCount();
 
 }  // namespace glsurface

@@ -12,14 +12,19 @@ struct FontEntry;
 
 struct RasterisedGlyph {
     std::vector<std::uint8_t> pixels;  // width * height * 3 bytes, RGB, rows top to bottom
-    std::int32_t width = 0;            // black box + 2
+    std::int32_t width = 0;            // black box + 2 (saturated to int32)
     std::int32_t height = 0;
     std::int32_t bearingX = 0;         // pen to the bitmap's left edge
     std::int32_t bearingY = 0;         // baseline up to the bitmap's top edge
     float advance = 0.0f;              // per pixel of font size
 };
 
-// True when a bitmap was produced.
-bool rasteriseGlyph(Surface& surface, const FontEntry& font, std::uint32_t codeUnit, RasterisedGlyph& out);
+// True when the glyph has a bitmap to place. A bitmap wider or higher than
+// `largestEdge` texels could never be placed: it is then not drawn (`pixels`
+// stays empty) but its size, bearings and advance are still reported, so a
+// hostile font size costs no more than a small one. The caller passes `out`
+// freshly zeroed with `pixels` empty (its capacity may be reused).
+bool rasteriseGlyph(Surface& surface, const FontEntry& font, std::uint32_t codeUnit, std::int32_t largestEdge,
+                    RasterisedGlyph& out);
 
 }  // namespace glsurface
