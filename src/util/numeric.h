@@ -25,6 +25,10 @@ inline std::int32_t truncToInt32(double v, std::int32_t nanValue = 0) {
     return static_cast<std::int32_t>(v);
 }
 
+// floor / ceil as a float, then truncated with saturation; NaN gives `nanValue`.
+inline std::int32_t floorToInt32(float v, std::int32_t nanValue = 0) { return truncToInt32(std::floor(v), nanValue); }
+inline std::int32_t ceilToInt32(float v, std::int32_t nanValue = 0) { return truncToInt32(std::ceil(v), nanValue); }
+
 // Saturating int32 arithmetic for sums of converted values (scissor boxes).
 inline std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
     std::int64_t s = static_cast<std::int64_t>(a) + b;

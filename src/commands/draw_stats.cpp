@@ -1,0 +1,10 @@
+#include "commands/draw_stats.h"
+
+namespace glsurface {
+
+DrawStats& drawStats() {
+    static DrawStats stats;
+    return stats;
+}
+
+}  // namespace glsurface
