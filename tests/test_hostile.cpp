@@ -1,0 +1,236 @@
+// Hostile field values on the probe path: NaN, infinities and huge values in
+// every float field of every record, counts that run past the length, and the
+// longest texts one record can hold. Nothing may crash or read outside the
+// stream (the stream sits in a heap block of exactly its length, so the
+// sanitizer build catches any overread), every call must return, and the walk
+// must go on drawing the records that follow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/offscreen.h"
+#include "glsurface/glsurface.h"
+#include "glsurface/stream_writer.hpp"
+
+namespace {
+
+using glsurface::FrameImage;
+using glsurface::OffscreenOptions;
+using glsurface::StreamWriter;
+
+constexpr int kSize = 64;
+constexpr std::uint32_t kSentinel = 0x00FF00;  // drawn after the hostile record
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+const float kMax = std::numeric_limits<float>::max();
+const float kDenormal = std::numeric_limits<float>::denorm_min();
+
+// Renders `bytes` from a heap block of exactly their length.
+FrameImage renderExact(const std::vector<std::uint8_t>& bytes, bool powerOfTwoText = false) {
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.empty() ? 1 : bytes.size()]);
+    if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
+    OffscreenOptions options;
+    options.background = 0;
+    options.powerOfTwoText = powerOfTwoText;
+    FrameImage image;
+    EXPECT_TRUE(glsurface::renderOffscreen(exact.get(), static_cast<std::int64_t>(bytes.size()), kSize, kSize,
+                                           options, image));
+    return image;
+}
+
+std::uint32_t rgbAt(const FrameImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+
+// A bordered rectangle draws at once (after a flush), so it lies above
+// whatever the hostile record drew and shows that the walk went on.
+void writeSentinel(StreamWriter& w) { w.rectangle(56, 56, 6, 6, kSentinel, kSentinel, 1.0f); }
+
+void patchFloat(std::vector<std::uint8_t>& bytes, std::size_t offset, float v) {
+    std::memcpy(&bytes[offset], &v, 4);
+}
+
+struct RecordCase {
+    const char* name;
+    void (*write)(StreamWriter&);
+    std::vector<std::size_t> floatOffsets;  // every float field of the record
+    bool text;                              // font size matters: run both quantisation modes
+};
+
+const std::vector<RecordCase>& recordCases() {
+    static const std::vector<RecordCase> cases = {
+        {"line", [](StreamWriter& w) { w.line(2, 2, 50, 40, 0xFFFFFF, 3.0f); }, {1, 5, 9, 13, 21}, false},
+        {"fill-only rectangle", [](StreamWriter& w) { w.rectangle(4, 4, 30, 20, 0x808080); }, {1, 5, 9, 13, 25},
+         false},
+        {"bordered rectangle", [](StreamWriter& w) { w.rectangle(4, 4, 30, 20, 0x808080, 0xFFFFFF, 2.0f); },
+         {1, 5, 9, 13, 25}, false},
+        {"border-only rectangle", [](StreamWriter& w) { w.rectangle(4, 4, 30, 20, -1, 0xFFFFFF, 2.0f); },
+         {1, 5, 9, 13, 25}, false},
+        {"polygon",
+         [](StreamWriter& w) {
+             const float xy[] = {5, 5, 50, 10, 20, 50, 40, 45};
+             w.polygon(0xFF00FF, xy, 4);
+         },
+         {7, 11, 15, 19, 23, 27, 31, 35}, false},
+        {"text box", [](StreamWriter& w) { w.textBox(2, 2, 40, 20, 0xFFFFFF, 13.0f, 0, "Hello, wide world"); },
+         {1, 5, 9, 13, 21}, true},
+        {"centred bold text box",
+         [](StreamWriter& w) {
+             w.textBox(2, 2, 40, 20, 0xFFFFFF, 13.0f, glsurface::kTextBold | glsurface::kTextCentred, "Hello");
+         },
+         {1, 5, 9, 13, 21}, true},
+        {"clipped text",
+         [](StreamWriter& w) { w.clippedText(4, 4, 40, 20, 2, 0xFFFFFF, 13.0f, 0, "Clipped text"); },
+         {1, 5, 9, 13, 17, 25}, true},
+    };
+    return cases;
+}
+
+const float kHostileFloats[] = {kNaN, -kNaN, kInf, -kInf, 1e9f, -1e9f, kMax, -kMax, kDenormal, 0.0f, -0.0f};
+
+std::string describe(float v) {
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+    return std::to_string(v);
+}
+
+// Every float field of every record, each hostile value in turn; text records
+// in both quantisation modes. A fill-only rectangle is batched before the
+// record, so a text or rectangle record shares a flush with it.
+TEST(Hostile, EveryFloatFieldTakesEveryHostileValue) {
+    for (const RecordCase& record : recordCases()) {
+        StreamWriter base;
+        base.rectangle(0, 40, 20, 20, 0x404040);
+        const std::size_t recordStart = base.bytes().size();
+        record.write(base);
+        for (std::size_t offset : record.floatOffsets) {
+            for (float value : kHostileFloats) {
+                for (int mode = 0; mode < (record.text ? 2 : 1); ++mode) {
+                    std::vector<std::uint8_t> bytes = base.bytes();
+                    patchFloat(bytes, recordStart + offset, value);
+                    StreamWriter tail;
+                    writeSentinel(tail);
+                    bytes.insert(bytes.end(), tail.bytes().begin(), tail.bytes().end());
+                    const FrameImage image = renderExact(bytes, mode == 1);
+                    ASSERT_EQ(image.width, kSize);
+                    EXPECT_EQ(rgbAt(image, 58, 58), kSentinel)
+                        << record.name << ", field at offset " << offset << " = " << describe(value)
+                        << (mode == 1 ? ", power-of-two text" : "");
+                }
+            }
+        }
+    }
+}
+
+// A record cut anywhere (fixed fields or tail) ends the walk without reading
+// past the length; everything before it is still drawn by the final flush.
+TEST(Hostile, RecordsCutAtEveryByteEndTheWalk) {
+    for (const RecordCase& record : recordCases()) {
+        StreamWriter w;
+        w.rectangle(0, 0, 8, 8, 0x0000FF);  // batched: drawn only by the final flush
+        const std::size_t recordStart = w.bytes().size();
+        record.write(w);
+        const std::vector<std::uint8_t> whole = w.bytes();
+        for (std::size_t cut = recordStart + 1; cut < whole.size(); ++cut) {
+            const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            const FrameImage image = renderExact(bytes);
+            ASSERT_EQ(image.width, kSize);
+            EXPECT_EQ(rgbAt(image, 4, 4), 0x0000FFu) << record.name << " cut to " << (cut - recordStart) << " bytes";
+        }
+    }
+}
+
+// A count field that claims more than the stream holds, up to 65535.
+TEST(Hostile, CountsPastTheLengthEndTheWalk) {
+    struct Case {
+        const char* name;
+        std::uint8_t opcode;
+        std::size_t countOffset;  // from the opcode
+        std::size_t fixedLength;
+    } cases[] = {{"polygon", 'P', 5, 7}, {"text box", 'T', 26, 28}, {"clipped text", 'X', 30, 32}};
+    const std::uint16_t counts[] = {1, 2, 100, 0x8000, 0xFFFF};
+    for (const Case& c : cases) {
+        for (std::uint16_t count : counts) {
+            StreamWriter w;
+            w.rectangle(0, 0, 8, 8, 0x0000FF);
+            const std::size_t start = w.bytes().size();
+            std::vector<std::uint8_t> bytes = w.bytes();
+            bytes.resize(start + c.fixedLength, 0);
+            bytes[start] = c.opcode;
+            if (c.opcode != 'P') patchFloat(bytes, start + (c.opcode == 'T' ? 21 : 25), 13.0f);  // font size
+            bytes[start + c.countOffset] = static_cast<std::uint8_t>(count & 0xFF);
+            bytes[start + c.countOffset + 1] = static_cast<std::uint8_t>(count >> 8);
+            // One unit or point short of the claim, filled with 'A's.
+            const std::size_t unit = c.opcode == 'P' ? 8 : 2;
+            const std::size_t present = std::min<std::size_t>(count - 1u, 64u) * unit;
+            bytes.resize(bytes.size() + present, 0x41);
+            const FrameImage image = renderExact(bytes);
+            ASSERT_EQ(image.width, kSize);
+            EXPECT_EQ(rgbAt(image, 4, 4), 0x0000FFu) << c.name << " claiming " << count;
+        }
+    }
+}
+
+// The longest texts one record can hold, in both text records, at ordinary and
+// hostile font sizes and in both quantisation modes. "Distinct" asks for 65535
+// different code units (every glyph a miss, the atlas wiped many times);
+// "same" makes box texts shorten through the whole run.
+TEST(Hostile, LongestTextsReturnAndTheWalkGoesOn) {
+    std::u16string same(65535, u'W');
+    std::u16string distinct(65535, u'\0');
+    for (std::size_t i = 0; i < distinct.size(); ++i) distinct[i] = static_cast<char16_t>(i + 1);
+    struct Text {
+        const char* name;
+        const std::u16string* units;
+    } texts[] = {{"same", &same}, {"distinct", &distinct}};
+    const float fontSizes[] = {13.0f, 1e9f, kInf, kNaN};
+    for (const Text& text : texts) {
+        for (float fontSize : fontSizes) {
+            for (int mode = 0; mode < 2; ++mode) {
+                // The distinct run rasterises every code unit: once at an
+                // ordinary size is enough to cover the atlas wipes.
+                if (text.units == &distinct && (mode == 1 || fontSize != 13.0f)) continue;
+                for (char opcode : {'T', 'X'}) {
+                    StreamWriter w;
+                    if (opcode == 'T') {
+                        w.textBox(2, 2, 40, 20, 0xFFFFFF, fontSize, 0, *text.units);
+                    } else {
+                        w.clippedText(0, 0, 50, 30, 2, 0xFFFFFF, fontSize, 0, *text.units);
+                    }
+                    writeSentinel(w);
+                    const FrameImage image = renderExact(w.bytes(), mode == 1);
+                    ASSERT_EQ(image.width, kSize);
+                    EXPECT_EQ(rgbAt(image, 58, 58), kSentinel)
+                        << opcode << " record, " << text.name << " units, font size " << describe(fontSize)
+                        << (mode == 1 ? ", power-of-two text" : "");
+                }
+            }
+        }
+    }
+}
+
+// Many records with hostile values in one frame, through the exported probe:
+// what each leaves behind in OpenGL state (scissor, stencil, line width,
+// rejected calls) must not stop the next from drawing.
+TEST(Hostile, HostileRecordsInOneFrameThroughTheProbe) {
+    StreamWriter w;
+    for (float v : kHostileFloats) {
+        w.line(v, 0, 10, v, 0xFFFFFF, v);
+        w.rectangle(v, v, v, v, 0x808080, 0xFFFFFF, v);
+        const float xy[] = {v, 0, 10, v, v, v};
+        w.polygon(0xFF00FF, xy, 3);
+        w.textBox(v, v, v, v, 0xFFFFFF, v, 0, "abc");
+        w.clippedText(v, v, v, v, v, 0xFFFFFF, v, 0, "abc");
+    }
+    writeSentinel(w);
+    const std::vector<std::uint8_t> bytes = w.bytes();
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
+    std::memcpy(exact.get(), bytes.data(), bytes.size());
+    EXPECT_EQ(gpu_probe_pixel(exact.get(), static_cast<std::int32_t>(bytes.size()), kSize, kSize, 58, 58) & 0xFFFFFFu,
+              kSentinel);
+}
+
+}  // namespace
