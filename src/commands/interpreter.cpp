@@ -8,6 +8,9 @@
 #include "commands/polygon.h"
 #include "commands/stream_reader.h"
 #include "platform/gl.h"
+#include "text/font_table.h"
+#include "text/glyph_cache.h"
+#include "text/layout.h"
 #include "util/numeric.h"
 
 namespace glsurface {
@@ -99,15 +102,31 @@ void executeRecord(Surface& surface, const Record& record) {
         case Opcode::Line: drawLine(surface, record.line); break;
         case Opcode::Rectangle: drawRectangle(surface, record.rectangle); break;
         case Opcode::Polygon: drawPolygon(surface, record.polygon); break;
-        case Opcode::TextBox: break;      // text: passed over by its length for now
-        case Opcode::ClippedText: break;  // text: passed over by its length for now
+        case Opcode::TextBox: drawTextBox(surface, record.textBox); break;
+        case Opcode::ClippedText: drawClippedText(surface, record.clippedText); break;
     }
 }
 
-void prepareRecord(Surface& /*surface*/, const Record& record) {
+// Resolves the font of a text record and every glyph it will need, so that
+// rasterising and atlas uploads happen before the first draw of the frame.
+void prepareText(Surface& surface, float fontSize, std::uint8_t flags, const TextRun& text, bool ellipsis) {
+    FontEntry& font = findOrCreateFont(surface, fontRasterSize(surface, fontSize), (flags & 1u) != 0);
+    for (std::uint32_t i = 0; i < text.count; ++i) lookupGlyph(surface, font, text.at(i));
+    if (ellipsis) lookupGlyph(surface, font, 0x2026);
+}
+
+void prepareRecord(Surface& surface, const Record& record) {
     switch (record.opcode) {
-        case Opcode::TextBox: break;      // text: fonts and glyphs not resolved yet
-        case Opcode::ClippedText: break;  // text: fonts and glyphs not resolved yet
+        case Opcode::TextBox: {
+            const TextBoxRecord& r = record.textBox;
+            prepareText(surface, r.fontSize, r.flags, r.text, true);
+            break;
+        }
+        case Opcode::ClippedText: {
+            const ClippedTextRecord& r = record.clippedText;
+            prepareText(surface, r.fontSize, r.flags, r.text, false);
+            break;
+        }
         default: break;                   // other records draw no text
     }
 }
