@@ -155,28 +155,8 @@ private:
         out.clear();
         std::size_t i = 0;
         while (i < s.size()) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
-            std::uint32_t cp = 0xFFFD;
-            std::size_t len = 1;
-            if (c < 0x80) {
-                cp = c;
-            } else if ((c >> 5) == 0x6 || (c >> 4) == 0xE || (c >> 3) == 0x1E) {
-                len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-                std::uint32_t v = c & (len == 2 ? 0x1Fu : len == 3 ? 0x0Fu : 0x07u);
-                bool ok = i + len <= s.size();
-                for (std::size_t k = 1; ok && k < len; ++k) {
-                    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-                    ok = (cc >> 6) == 0x2;
-                    v = (v << 6) | (cc & 0x3Fu);
-                }
-                const std::uint32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-                if (ok && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                    cp = v;
-                } else {
-                    len = 1;
-                }
-            }
-            i += len;
+            std::uint32_t cp = 0;
+            i += decodeUtf8(s, i, cp);
             if (cp >= 0x10000) {
                 cp -= 0x10000;
                 out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -185,6 +165,44 @@ private:
                 out.push_back(static_cast<char16_t>(cp));
             }
         }
+    }
+
+    // Decodes the code point at s[i] and returns the bytes it used. A malformed
+    // sequence gives U+FFFD and uses its longest well-formed start (at least
+    // one byte), so one broken character costs one replacement. Overlong
+    // forms, surrogates and values above U+10FFFF are malformed.
+    static std::size_t decodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        cp = 0xFFFD;
+        if (c < 0x80) {
+            cp = c;
+            return 1;
+        }
+        std::size_t len = 0;
+        std::uint32_t v = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, v = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, v = c & 0x0Fu;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, v = c & 0x07u;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return 1;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            if (i + k >= s.size()) return k;
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if (cc < lo || cc > hi) return k;
+            v = (v << 6) | (cc & 0x3Fu);
+            lo = 0x80, hi = 0xBF;
+        }
+        cp = v;
+        return len;
     }
 
     std::vector<std::uint8_t> bytes_;
