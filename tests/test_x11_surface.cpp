@@ -1,0 +1,476 @@
+// Attached surfaces on X11: the child window the library makes under a host
+// window of the test's own, what reaches that window's pixels, its life
+// through resize and detach, pointer pass-through, the probe beside a live
+// surface and without any display, and resource use over many cycles.
+#include <gtest/gtest.h>
+
+#include <EGL/egl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <dirent.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "api/offscreen.h"
+#include "glsurface/glsurface.h"
+#include "platform/vsync.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kHostWidth = 200;
+constexpr int kHostHeight = 150;
+constexpr std::uint32_t kHostColor = 0x808080;  // the host window's own background
+
+// X errors on the test's connection are expected in some tests (asking about
+// a destroyed window); they are counted, never fatal.
+int hostErrors = 0;
+int countError(Display*, XErrorEvent*) {
+    ++hostErrors;
+    return 0;
+}
+
+// A top-level window standing in for the host application's window, on the
+// test's own X connection (the library opens its own).
+class X11Surface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set";
+        display = XOpenDisplay(nullptr);
+        if (!display) GTEST_SKIP() << "no X server at DISPLAY";
+        XSetErrorHandler(countError);
+        const int screen = DefaultScreen(display);
+        host = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kHostWidth, kHostHeight, 0, 0,
+                                   kHostColor);
+        XSelectInput(display, host, PointerMotionMask | StructureNotifyMask);
+        XMapWindow(display, host);
+        waitFor(host, MapNotify);
+    }
+
+    void TearDown() override {
+        if (!display) return;
+        if (host) XDestroyWindow(display, host);
+        XCloseDisplay(display);
+    }
+
+    void waitFor(Window w, int type) {
+        XEvent e;
+        do XWindowEvent(display, w, StructureNotifyMask, &e);
+        while (e.type != type);
+    }
+
+    GlsSurfaceHandle attach(int width, int height) { return gpu_attach(static_cast<GlsNativeWindow>(host), width, height); }
+
+    // The host's child windows as the server sees them.
+    std::vector<Window> children() {
+        XSync(display, False);
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(display, host, &root, &parent, &list, &n)) out.assign(list, list + n);
+        if (list) XFree(list);
+        return out;
+    }
+
+    // The one surface window under the host.
+    Window surfaceWindow() {
+        const std::vector<Window> c = children();
+        EXPECT_EQ(c.size(), 1u);
+        return c.empty() ? 0 : c.front();
+    }
+
+    XWindowAttributes attributesOf(Window w) {
+        XWindowAttributes a{};
+        XSync(display, False);
+        XGetWindowAttributes(display, w, &a);
+        return a;
+    }
+
+    // Every pixel of the window has colour `rgb` (0xRRGGBB), read from the
+    // window on the server; names the first wrong pixel.
+    ::testing::AssertionResult windowIs(Window w, int width, int height, std::uint32_t rgb) {
+        XSync(display, False);
+        XImage* image = XGetImage(display, w, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!image) return ::testing::AssertionFailure() << "XGetImage failed (window not viewable?)";
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        for (int y = 0; y < height && result; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t got = toRgb(image, XGetPixel(image, x, y));
+                if (got != rgb) {
+                    result = ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
+                                                           << got << ", expected " << rgb;
+                    break;
+                }
+            }
+        }
+        XDestroyImage(image);
+        return result;
+    }
+
+    static std::uint32_t channel(unsigned long pixel, unsigned long mask) {
+        if (!mask) return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        const unsigned long max = mask >> shift;
+        return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / max);
+    }
+
+    static std::uint32_t toRgb(XImage* image, unsigned long pixel) {
+        return (channel(pixel, image->red_mask) << 16) | (channel(pixel, image->green_mask) << 8) |
+               channel(pixel, image->blue_mask);
+    }
+
+    Display* display = nullptr;
+    Window host = 0;
+};
+
+TEST_F(X11Surface, AttachMakesAnUnmappedChildAtTheOriginOfTheGivenSize) {
+    GlsSurfaceHandle s = attach(64, 48);
+    ASSERT_NE(s, nullptr);
+    const Window w = surfaceWindow();
+    const XWindowAttributes a = attributesOf(w);
+    EXPECT_EQ(a.map_state, IsUnmapped);
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, 0);
+    EXPECT_EQ(a.width, 64);
+    EXPECT_EQ(a.height, 48);
+    EXPECT_EQ(a.border_width, 0);
+    gpu_detach(s);
+}
+
+TEST_F(X11Surface, FirstRenderPutsTheBackgroundIntoTheWindowAndMapsIt) {
+    struct Case {
+        std::int32_t background;
+        std::uint32_t expected;
+    } cases[] = {
+        {0x123456, 0x123456}, {0, 0x000000}, {-1, 0xFFFFFF}, {INT32_MIN, 0xFFFFFF}, {0x7F00FF00, 0x00FF00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "background " << std::hex << c.background);
+        GlsSurfaceHandle s = attach(50, 40);
+        ASSERT_NE(s, nullptr);
+        gpu_render(s, nullptr, 0, c.background, 0);
+        const Window w = surfaceWindow();
+        EXPECT_EQ(attributesOf(w).map_state, IsViewable);
+        EXPECT_TRUE(windowIs(w, 50, 40, c.expected));
+        // The surface draws nowhere but in its own window.
+        XImage* outside = XGetImage(display, host, 60, 60, 1, 1, AllPlanes, ZPixmap);
+        ASSERT_NE(outside, nullptr);
+        EXPECT_EQ(toRgb(outside, XGetPixel(outside, 0, 0)), kHostColor);
+        XDestroyImage(outside);
+        gpu_detach(s);
+    }
+}
+
+TEST_F(X11Surface, OnlyTheFirstRenderMapsTheWindow) {
+    GlsSurfaceHandle s = attach(30, 30);
+    ASSERT_NE(s, nullptr);
+    const Window w = surfaceWindow();
+    XSelectInput(display, w, StructureNotifyMask);
+    XSync(display, False);
+    for (int i = 0; i < 3; ++i) gpu_render(s, nullptr, 0, 0x00FF00, 0);
+    XSync(display, False);
+    int maps = 0;
+    XEvent e;
+    while (XCheckTypedWindowEvent(display, w, MapNotify, &e)) ++maps;
+    EXPECT_EQ(maps, 1);
+
+    // A host that hides the window keeps it hidden: later frames do not show it again.
+    XUnmapWindow(display, w);
+    XSync(display, False);
+    gpu_render(s, nullptr, 0, 0x0000FF, 0);
+    EXPECT_EQ(attributesOf(w).map_state, IsUnmapped);
+    gpu_detach(s);
+}
+
+TEST_F(X11Surface, ResizeThenRenderUsesTheNewSize) {
+    struct Case {
+        int width, height;    // passed to gpu_resize
+        int expectW, expectH; // the window afterwards
+    } cases[] = {{120, 90, 120, 90}, {20, 10, 20, 10}, {0, -4, 1, 1}, {kHostWidth, 1, kHostWidth, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        GlsSurfaceHandle s = attach(40, 30);
+        ASSERT_NE(s, nullptr);
+        gpu_render(s, nullptr, 0, 0x0000FF, 0);
+        gpu_resize(s, c.width, c.height);
+        const Window w = surfaceWindow();
+        const XWindowAttributes a = attributesOf(w);
+        EXPECT_EQ(a.x, 0);
+        EXPECT_EQ(a.y, 0);
+        EXPECT_EQ(a.width, c.expectW);
+        EXPECT_EQ(a.height, c.expectH);
+        gpu_render(s, nullptr, 0, 0xFF0000, 0);
+        EXPECT_TRUE(windowIs(w, c.expectW, c.expectH, 0xFF0000));
+        gpu_detach(s);
+    }
+}
+
+TEST_F(X11Surface, SizesBelowOneGiveOnePixel) {
+    struct Case {
+        int width, height, expectW, expectH;
+    } cases[] = {{0, 0, 1, 1}, {-5, 7, 1, 7}, {9, -1, 9, 1}, {INT32_MIN, INT32_MIN, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        GlsSurfaceHandle s = attach(c.width, c.height);
+        ASSERT_NE(s, nullptr);
+        const XWindowAttributes a = attributesOf(surfaceWindow());
+        EXPECT_EQ(a.width, c.expectW);
+        EXPECT_EQ(a.height, c.expectH);
+        gpu_render(s, nullptr, 0, 0x00FFFF, 0);
+        EXPECT_TRUE(windowIs(surfaceWindow(), c.expectW, c.expectH, 0x00FFFF));
+        gpu_detach(s);
+    }
+}
+
+TEST_F(X11Surface, DetachDestroysTheWindowAndLeavesNoContextCurrent) {
+    GlsSurfaceHandle s = attach(32, 32);
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);  // attach leaves the new context current
+    gpu_render(s, nullptr, 0, 0x112233, 0);
+    const Window w = surfaceWindow();
+    gpu_detach(s);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_TRUE(children().empty());
+    hostErrors = 0;
+    XWindowAttributes a{};
+    EXPECT_EQ(XGetWindowAttributes(display, w, &a), 0);
+    XSync(display, False);
+    EXPECT_GT(hostErrors, 0) << "the surface window still exists";
+}
+
+TEST_F(X11Surface, BadParentGivesNullAndTheProcessGoesOn) {
+    const Window destroyed = XCreateSimpleWindow(display, host, 0, 0, 5, 5, 0, 0, 0);
+    XDestroyWindow(display, destroyed);
+    XSync(display, False);
+    const GlsNativeWindow parents[] = {0, 0x7FFFFFF0u, static_cast<GlsNativeWindow>(destroyed)};
+    for (GlsNativeWindow p : parents) {
+        EXPECT_EQ(gpu_attach(p, 10, 10), nullptr) << "parent " << p;
+    }
+    EXPECT_TRUE(children().empty());
+    // A good parent still works afterwards.
+    GlsSurfaceHandle s = attach(10, 10);
+    ASSERT_NE(s, nullptr);
+    gpu_render(s, nullptr, 0, 0x445566, 0);
+    EXPECT_TRUE(windowIs(surfaceWindow(), 10, 10, 0x445566));
+    gpu_detach(s);
+}
+
+TEST_F(X11Surface, HostDestroyingItsWindowFirstDoesNotEndTheProcess) {
+    GlsSurfaceHandle s = attach(20, 20);
+    ASSERT_NE(s, nullptr);
+    gpu_render(s, nullptr, 0, 0x00FF00, 0);
+    XDestroyWindow(display, host);  // takes the surface window with it
+    XSync(display, False);
+    host = 0;
+    gpu_render(s, nullptr, 0, 0xFF0000, 0);
+    gpu_resize(s, 30, 30);
+    gpu_render(s, nullptr, 0, 0xFF0000, 0);
+    gpu_detach(s);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+}
+
+TEST_F(X11Surface, PointerPassesThroughToTheParent) {
+    GlsSurfaceHandle s = attach(100, 100);
+    ASSERT_NE(s, nullptr);
+    gpu_render(s, nullptr, 0, 0x0000FF, 0);
+    const Window w = surfaceWindow();
+
+    int count = -1, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(display, w, ShapeInput, &count, &ordering);
+    if (rects) XFree(rects);
+    EXPECT_EQ(count, 0) << "the input shape is not empty";
+
+    // Motion over the surface goes to the host window itself, not through a child.
+    XSync(display, False);
+    XEvent e;
+    while (XCheckTypedWindowEvent(display, host, MotionNotify, &e)) {
+    }
+    XWarpPointer(display, None, host, 0, 0, 0, 0, 150, 120);  // outside the surface first
+    XWarpPointer(display, None, host, 0, 0, 0, 0, 40, 50);    // then over it
+    XSync(display, False);
+    bool sawMotionOverSurface = false;
+    while (XCheckTypedWindowEvent(display, host, MotionNotify, &e)) {
+        if (e.xmotion.x == 40 && e.xmotion.y == 50) {
+            sawMotionOverSurface = true;
+            EXPECT_EQ(e.xmotion.subwindow, static_cast<Window>(None));
+        }
+    }
+    EXPECT_TRUE(sawMotionOverSurface);
+
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    ASSERT_TRUE(XQueryPointer(display, host, &root, &child, &rx, &ry, &x, &y, &mask));
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(child, static_cast<Window>(None)) << "the pointer lands in the surface window";
+    gpu_detach(s);
+}
+
+TEST_F(X11Surface, ProbeBesideASurfaceLeavesNoContextAndTheSurfaceStillDrawsItsOwn) {
+    GlsSurfaceHandle s = attach(40, 40);
+    ASSERT_NE(s, nullptr);
+    gpu_render(s, nullptr, 0, 0x0000FF, 0);
+    EXPECT_EQ(gpu_probe_pixel(nullptr, 0, 8, 8, 1, 1), 0xFF000000u);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    gpu_render(s, nullptr, 0, 0x00FF00, 0);
+    EXPECT_TRUE(windowIs(surfaceWindow(), 40, 40, 0x00FF00));
+    gpu_detach(s);
+}
+
+TEST_F(X11Surface, TwoSurfacesEachDrawIntoTheirOwnWindow) {
+    // Beside the first host, not over it: obscured pixels cannot be read back.
+    const Window secondHost = XCreateSimpleWindow(display, DefaultRootWindow(display), kHostWidth + 20, 0, 50, 50, 0,
+                                                  0, 0);
+    XMapWindow(display, secondHost);
+    XSync(display, False);
+    GlsSurfaceHandle a = attach(30, 30);
+    GlsSurfaceHandle b = gpu_attach(static_cast<GlsNativeWindow>(secondHost), 30, 30);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const Window wa = surfaceWindow();
+    gpu_render(a, nullptr, 0, 0xFF0000, 0);
+    gpu_render(b, nullptr, 0, 0x0000FF, 0);
+    gpu_render(a, nullptr, 0, 0xFFFF00, 0);  // must switch back to its own context
+    EXPECT_TRUE(windowIs(wa, 30, 30, 0xFFFF00));
+    gpu_detach(b);
+    gpu_render(a, nullptr, 0, 0x00FF00, 0);  // after another surface's detach left nothing current
+    EXPECT_TRUE(windowIs(wa, 30, 30, 0x00FF00));
+    gpu_detach(a);
+    XDestroyWindow(display, secondHost);
+}
+
+TEST_F(X11Surface, RendersWithTheSwapIntervalSetToOne) {
+    setenv("TESSELKIT_VSYNC", "1", 1);
+    GlsSurfaceHandle s = attach(16, 16);
+    unsetenv("TESSELKIT_VSYNC");
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 3; ++i) gpu_render(s, nullptr, 0, 0x203040, 0);
+    EXPECT_TRUE(windowIs(surfaceWindow(), 16, 16, 0x203040));
+    gpu_detach(s);
+}
+
+TEST(SwapInterval, OnlyALeadingOneWaitsForTheRetrace) {
+    struct Case {
+        const char* value;
+        int interval;
+    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"yes", 0}, {" 1", 0},
+                 {"1", 1},     {"10", 1}, {"1x", 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(glsurface::swapIntervalFromEnv(c.value), c.interval) << (c.value ? c.value : "(unset)");
+    }
+}
+
+// ---- the probe without any display ----------------------------------------
+
+constexpr const char* kChildMarker = "GLSURFACE_TEST_NO_DISPLAY_CHILD";
+
+// Runs this test program again with DISPLAY removed from the environment,
+// limited to `filter`; returns the child's exit status.
+int runWithoutDisplay(const char* filter) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    }
+    env.emplace_back(std::string(kChildMarker) + "=1");
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string filterArg = std::string("--gtest_filter=") + filter;
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, filterArg.data(), nullptr};
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execve(self, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(NoDisplay, ProbeWorksAndAttachFails) {
+    if (!std::getenv(kChildMarker)) {
+        EXPECT_EQ(runWithoutDisplay("NoDisplay.ProbeWorksAndAttachFails"), 0);
+        return;
+    }
+    ASSERT_EQ(std::getenv("DISPLAY"), nullptr);
+    EXPECT_EQ(gpu_probe_pixel(nullptr, 0, 8, 8, 2, 3), 0xFF000000u);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    glsurface::OffscreenOptions options;
+    options.background = 0x336699;
+    glsurface::FrameImage image;
+    ASSERT_TRUE(glsurface::renderOffscreen(nullptr, 0, 5, 4, options, image));
+    EXPECT_EQ(image.pixel(4, 3) & 0xFFFFFFu, 0x336699u);
+    EXPECT_EQ(gpu_attach(1, 10, 10), nullptr);
+}
+
+// ---- resources over many cycles --------------------------------------------
+
+int openFileDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsMeasurable = false;  // the sanitizer's allocator bypasses malloc's counters
+#else
+constexpr bool kHeapIsMeasurable = true;
+#endif
+
+constexpr std::size_t kHeapSlack = 64 * 1024;
+
+TEST_F(X11Surface, AttachDetachCyclesLeaveNothingBehind) {
+    auto cycle = [&] {
+        GlsSurfaceHandle s = attach(24, 24);
+        ASSERT_NE(s, nullptr);
+        gpu_render(s, nullptr, 0, 0x102030, 0);
+        gpu_resize(s, 30, 20);
+        gpu_render(s, nullptr, 0, 0x102030, 0);
+        gpu_detach(s);
+    };
+    // Warm-up: one-time connections, driver caches and the allocator's pools
+    // settle within the first hundred or so cycles.
+    for (int i = 0; i < 100; ++i) cycle();
+    const int fds = openFileDescriptors();
+    const std::size_t heap = heapInUse();
+    for (int i = 0; i < 200; ++i) cycle();
+    if (kHeapIsMeasurable) {
+        EXPECT_LE(heapInUse(), heap + kHeapSlack);
+    }
+    EXPECT_EQ(openFileDescriptors(), fds);
+    EXPECT_TRUE(children().empty());
+}
+
+TEST_F(X11Surface, ProbesLeaveNothingBehind) {
+    GlsSurfaceHandle s = attach(24, 24);  // probes beside a live surface
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 100; ++i) gpu_probe_pixel(nullptr, 0, 16, 16, 0, 0);
+    const int fds = openFileDescriptors();
+    const std::size_t heap = heapInUse();
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(gpu_probe_pixel(nullptr, 0, 16, 16, 3, 3), 0xFF000000u);
+    if (kHeapIsMeasurable) {
+        EXPECT_LE(heapInUse(), heap + kHeapSlack);
+    }
+    EXPECT_EQ(openFileDescriptors(), fds);
+    EXPECT_EQ(children().size(), 1u);
+    gpu_detach(s);
+}
+
+}  // namespace
