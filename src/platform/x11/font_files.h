@@ -1,0 +1,20 @@
+// Which font file stands for the face "Segoe UI" on this machine: fontconfig
+// picks it, or its substitute when the face is not installed.
+#pragma once
+
+#include <string>
+
+namespace glsurface {
+
+struct FontFile {
+    bool found = false;
+    std::string path;  // file to open
+    int index = 0;     // face within the file (collections, named instances)
+};
+
+// The file for the regular or bold weight, resolved on the first call for
+// that weight and kept for the life of the process (a failed resolution is
+// kept too: the font set does not change while we run).
+const FontFile& segoeUiFile(bool bold);
+
+}  // namespace glsurface

@@ -1,0 +1,328 @@
+// The font half of the platform seam on Linux: fonts are FreeType faces of
+// the file fontconfig picks for "Segoe UI", glyphs are rendered with
+// FreeType's LCD (per-channel) renderer.
+//
+// Choices made here:
+// - Ascent and descent are the face's scaled ascender and descender at the
+//   raster size, each rounded up to whole pixels.
+// - Glyphs are hinted with the font's own hinter for an LCD target
+//   (FT_LOAD_TARGET_LCD) and rendered with FT_RENDER_MODE_LCD; embedded
+//   bitmaps are skipped so that every glyph has an outline to measure.
+// - A character the face does not map is measured and drawn as the face's
+//   default glyph (glyph 0), as the Windows renderer does, in the raster
+//   fonts and the reference fonts alike.
+// - The black box is the inked part of the rendered bitmap (the LCD renderer
+//   pads its bitmaps for the filter; the padding is left out), so it is the
+//   smallest box around what is drawn and the bitmap fills it exactly.
+// - Reference advances are the unhinted advances at 512 pixels, rounded to
+//   the nearest pixel.
+// - Only glyphs whose bitmap could fit the atlas are rendered. For larger
+//   ones, and for raster sizes FreeType cannot scale to, the black box comes
+//   from the outline's control box; it is then wider or higher than the atlas
+//   takes, so the glyph is never asked to be drawn.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+
+#include "platform/fonts.h"
+#include "platform/x11/font_files.h"
+#include "platform/x11/freetype_library.h"
+#include "platform/x11/glyph_coverage.h"
+#include "platform/x11/platform_surface.h"
+#include "util/numeric.h"
+
+namespace glsurface {
+
+// The per-surface font state: its own FreeType library and the font last
+// made current.
+struct FontContext {
+    FT_Library library = nullptr;  // one reference; each open face holds another
+    PlatformFont* current = nullptr;
+};
+
+// One face at an em height of `rasterSize` pixels.
+struct PlatformFont {
+    FT_Face face = nullptr;
+    FT_Library library = nullptr;  // the reference this face holds
+    std::int32_t rasterSize = 1;
+    bool bold = false;
+    bool scaled = false;              // the face is set to rasterSize; else only unscaled metrics
+    bool holdsRendering = false;      // the face's glyph slot holds the bitmap of renderedCodeUnit
+    std::uint32_t renderedCodeUnit = 0;
+    InkBox renderedInk;               // the inked part of that bitmap: the black box
+};
+
+namespace {
+
+// FreeType silently clamps pixel sizes above this; larger fonts are measured
+// from unscaled outlines instead.
+constexpr std::int32_t kMaxScaledSize = 0xFFFF;
+
+// Largest side of a glyph's estimated (padded) bitmap that is rendered. The
+// atlas is 1024 texels wide and each glyph takes a texel of margin on every
+// side, so a glyph whose box exceeds this even without the two pixels of LCD
+// padding is never drawn and need not be rendered; its estimate, reported
+// instead, is larger than the atlas takes.
+constexpr double kMaxRenderedSide = 1024.0 + 2.0;
+
+constexpr std::int32_t kReferenceSize = 512;
+
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LCD | FT_LOAD_NO_BITMAP;
+
+std::uint32_t saturateToUint32(double v) {
+    if (!(v > 0.0)) return 0;  // NaN too
+    if (v >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(v);
+}
+
+std::int16_t roundToInt16(double v) {
+    const std::int32_t i = truncToInt32(std::floor(v + 0.5));
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(i, -32768, 32767));
+}
+
+std::int32_t ceilToInt32(double v) { return truncToInt32(std::ceil(v)); }
+
+// The pixel box a rendering of an outline would cover, from its control box
+// in pixels: rounded outwards, plus one pixel on each side for the LCD filter.
+struct PixelBox {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+PixelBox boxFromCbox(double xMin, double yMin, double xMax, double yMax) {
+    PixelBox box;
+    box.left = std::floor(xMin) - 1.0;
+    box.top = std::ceil(yMax);
+    box.width = std::ceil(xMax) + 1.0 - box.left;
+    box.height = box.top - std::floor(yMin);
+    return box;
+}
+
+bool renderable(const PixelBox& box) { return box.width <= kMaxRenderedSide && box.height <= kMaxRenderedSide; }
+
+void writeBox(const PixelBox& box, GlyphMetrics& m) {
+    m.blackBoxX = saturateToUint32(box.width);
+    m.blackBoxY = saturateToUint32(box.height);
+    m.originX = truncToInt32(box.left);
+    m.originY = truncToInt32(box.top);
+}
+
+void writeEmptyBox(GlyphMetrics& m) {
+    m.blackBoxX = 0;
+    m.blackBoxY = 0;
+    m.originX = 0;
+    m.originY = 0;
+}
+
+FT_UInt glyphIndex(FT_Face face, std::uint32_t codeUnit) { return FT_Get_Char_Index(face, codeUnit); }
+
+// Loads the hinted, scaled outline of codeUnit into the face's slot.
+bool loadScaled(PlatformFont& font, std::uint32_t codeUnit) {
+    font.holdsRendering = false;
+    if (FT_Load_Glyph(font.face, glyphIndex(font.face, codeUnit), kLoadFlags) != 0) return false;
+    return font.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+}
+
+PixelBox scaledOutlineBox(const FT_Outline& outline) {
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&outline, &cbox);
+    return boxFromCbox(cbox.xMin / 64.0, cbox.yMin / 64.0, cbox.xMax / 64.0, cbox.yMax / 64.0);
+}
+
+// Renders the outline loaded for codeUnit; afterwards the slot's bitmap is
+// the one glyphMetrics describes and drawGlyph copies.
+bool renderLoaded(PlatformFont& font, std::uint32_t codeUnit) {
+    if (FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_LCD) != 0) return false;
+    font.holdsRendering = true;
+    font.renderedCodeUnit = codeUnit;
+    font.renderedInk = inkExtent(font.face->glyph->bitmap);
+    return true;
+}
+
+bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics& m) {
+    if (!loadScaled(font, codeUnit)) return false;
+    const FT_GlyphSlot slot = font.face->glyph;
+    m.cellIncX = roundToInt16(slot->advance.x / 64.0);
+    if (slot->outline.n_points == 0) {
+        writeEmptyBox(m);
+        return true;
+    }
+    const PixelBox box = scaledOutlineBox(slot->outline);
+    // Too large, or no bitmap after all: the estimate stands, drawGlyph fails.
+    if (!renderable(box) || !renderLoaded(font, codeUnit)) {
+        writeBox(box, m);
+        return true;
+    }
+    // The black box is the inked part of the bitmap, the smallest box around
+    // what is drawn; a glyph too thin to leave coverage has nothing to draw.
+    const InkBox& ink = font.renderedInk;
+    if (ink.width == 0) {
+        writeEmptyBox(m);
+        return true;
+    }
+    m.blackBoxX = ink.width;
+    m.blackBoxY = ink.rows;
+    m.originX = saturatingAdd(slot->bitmap_left, static_cast<std::int32_t>(ink.left));
+    m.originY = saturatingSub(slot->bitmap_top, static_cast<std::int32_t>(ink.top));
+    return true;
+}
+
+// For raster sizes beyond FreeType's reach: the outline in font units scaled
+// in double precision. Nothing is rendered at these sizes; a glyph small
+// enough to fit the atlas even so has no metrics.
+bool unscaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics& m) {
+    font.holdsRendering = false;
+    const FT_Face face = font.face;
+    if (FT_Load_Glyph(face, glyphIndex(face, codeUnit), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    const double scale = static_cast<double>(font.rasterSize) / face->units_per_EM;
+    m.cellIncX = roundToInt16(static_cast<double>(slot->advance.x) * scale);
+    if (slot->outline.n_points == 0) {
+        writeEmptyBox(m);
+        return true;
+    }
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&slot->outline, &cbox);
+    const PixelBox box = boxFromCbox(cbox.xMin * scale, cbox.yMin * scale, cbox.xMax * scale, cbox.yMax * scale);
+    if (renderable(box)) return false;
+    writeBox(box, m);
+    return true;
+}
+
+void readMetrics(const PlatformFont& font, FontMetrics& metrics) {
+    const FT_Face face = font.face;
+    if (font.scaled) {
+        metrics.ascent = ceilToInt32(face->size->metrics.ascender / 64.0);
+        metrics.descent = ceilToInt32(-face->size->metrics.descender / 64.0);
+        return;
+    }
+    const double scale = static_cast<double>(font.rasterSize) / face->units_per_EM;
+    metrics.ascent = ceilToInt32(face->ascender * scale);
+    metrics.descent = ceilToInt32(-face->descender * scale);
+}
+
+FT_Face openFace(FT_Library library, bool bold) {
+    const FontFile& file = segoeUiFile(bold);
+    if (!library || !file.found) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return face;
+}
+
+// The 512-pixel reference faces, regular and bold, on a process-wide library:
+// created on first need, shared by every surface, never released. A slot
+// whose creation failed is tried again at the next call.
+FT_Face referenceFace(bool bold) {
+    static FT_Library library = nullptr;
+    static FT_Face faces[2] = {nullptr, nullptr};
+    FT_Face& slot = faces[bold ? 1 : 0];
+    if (slot) return slot;
+    if (!library) library = newFreeTypeLibrary();
+    FT_Face face = openFace(library, bold);
+    if (face && FT_Set_Pixel_Sizes(face, 0, kReferenceSize) != 0) {
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    slot = face;
+    return slot;
+}
+
+void makeCurrent(PlatformSurface& surface, PlatformFont* font) {
+    if (surface.fontContext) surface.fontContext->current = font;
+}
+
+}  // namespace
+
+FontContext* createFontContext() {
+    const FT_Library library = newFreeTypeLibrary();
+    if (!library) return nullptr;
+    auto* context = new FontContext();
+    context->library = library;
+    return context;
+}
+
+// Faces opened on the context's library keep it alive until they are closed.
+void releaseFontContext(FontContext* context) {
+    if (!context) return;
+    FT_Done_Library(context->library);
+    delete context;
+}
+
+void deleteFont(PlatformFont* font) {
+    if (!font) return;
+    FT_Done_Face(font->face);
+    FT_Done_Library(font->library);
+    delete font;
+}
+
+namespace platform {
+
+PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics) {
+    FontContext* context = surface.fontContext;
+    if (!context) return nullptr;
+    auto* font = new PlatformFont();
+    font->face = openFace(context->library, bold);
+    if (!font->face) {
+        delete font;
+        return nullptr;
+    }
+    FT_Reference_Library(context->library);
+    font->library = context->library;
+    font->rasterSize = std::max(rasterSize, 1);
+    font->bold = bold;
+    font->scaled = font->rasterSize <= kMaxScaledSize && FT_Set_Pixel_Sizes(font->face, 0, font->rasterSize) == 0;
+    readMetrics(*font, metrics);
+    context->current = font;
+    return font;
+}
+
+bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics) {
+    makeCurrent(surface, font);
+    if (!font) return false;
+    return font->scaled ? scaledGlyphMetrics(*font, codeUnit, metrics)
+                        : unscaledGlyphMetrics(*font, codeUnit, metrics);
+}
+
+bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, PlatformFont* current,
+                      std::int32_t& width) {
+    width = 0;
+    const FT_Face face = referenceFace(bold);
+    FT_Fixed advance = 0;  // 16.16 pixels
+    const bool ok = face && FT_Get_Advance(face, glyphIndex(face, codeUnit), FT_LOAD_NO_HINTING, &advance) == 0;
+    if (ok) width = truncToInt32(std::floor(advance / 65536.0 + 0.5));
+    makeCurrent(surface, current);
+    return ok;
+}
+
+bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, const GlyphMetrics& /*metrics*/,
+               std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
+    makeCurrent(surface, font);
+    if (!font || !rgb || width <= 0 || height <= 0) return false;
+    std::memset(rgb, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    if (!font->holdsRendering || font->renderedCodeUnit != codeUnit) {
+        if (!font->scaled || width - 2 > kMaxRenderedSide || height - 2 > kMaxRenderedSide) return false;
+        if (!loadScaled(*font, codeUnit) || !renderable(scaledOutlineBox(font->face->glyph->outline))) return false;
+        if (!renderLoaded(*font, codeUnit)) return false;
+    }
+    // The caller's size comes from the black box of this very bitmap; any
+    // other size means the metrics do not describe it.
+    const InkBox& ink = font->renderedInk;
+    if (ink.width == 0 || ink.width + 2 != static_cast<std::uint32_t>(width) ||
+        ink.rows + 2 != static_cast<std::uint32_t>(height)) {
+        return false;
+    }
+    return copyCoverage(font->face->glyph->bitmap, ink, width, height, rgb);
+}
+
+}  // namespace platform
+}  // namespace glsurface
