@@ -1,0 +1,217 @@
+// GDI fonts and glyph images on a probe surface's memory device context.
+// The font renderer may give per-channel or grey coverage; nothing here
+// depends on which.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "platform/fonts.h"
+#include "platform/win32/platform_surface.h"
+
+namespace {
+
+using namespace glsurface;
+
+// A probe surface with the fonts made on it, all released at the end.
+class FontFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface_ = platform::createSurfaceWindow(0, 8, 8, false);
+        ASSERT_NE(surface_, nullptr);
+    }
+    void TearDown() override { platform::releaseSurfaceObjects(surface_, fonts_.data(), fonts_.size()); }
+
+    PlatformFont* font(std::int32_t rasterSize, bool bold = false, FontMetrics* metrics = nullptr) {
+        FontMetrics m;
+        PlatformFont* f = platform::createFont(*surface_, rasterSize, bold, m);
+        fonts_.push_back(f);
+        if (metrics) *metrics = m;
+        return f;
+    }
+
+    PlatformSurface* surface_ = nullptr;
+    std::vector<PlatformFont*> fonts_;
+};
+
+TEST_F(FontFixture, MetricsArePlausibleAndGrowWithTheRasterSize) {
+    std::int32_t previousAscent = 0;
+    for (std::int32_t r : {8, 12, 16, 32, 64, 128}) {
+        FontMetrics m;
+        PlatformFont* f = font(r, false, &m);
+        ASSERT_NE(f, nullptr) << r;
+        EXPECT_GT(m.ascent, m.descent) << r;
+        EXPECT_GT(m.descent, 0) << r;
+        EXPECT_GE(m.ascent + m.descent, r) << r;
+        EXPECT_LE(m.ascent + m.descent, 2 * r) << r;
+        EXPECT_GT(m.ascent, previousAscent) << r;
+        previousAscent = m.ascent;
+        // The new font is the current font of the memory device context.
+        EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), toHfont(f)) << r;
+    }
+}
+
+TEST_F(FontFixture, BoldIsADifferentFontOfTheSameSize) {
+    FontMetrics regular, bold;
+    PlatformFont* a = font(24, false, &regular);
+    PlatformFont* b = font(24, true, &bold);
+    EXPECT_NE(a, b);
+    LOGFONTW la{}, lb{};
+    GetObjectW(toHfont(a), sizeof la, &la);
+    GetObjectW(toHfont(b), sizeof lb, &lb);
+    EXPECT_EQ(la.lfHeight, -24);
+    EXPECT_EQ(la.lfWeight, FW_NORMAL);
+    EXPECT_EQ(lb.lfWeight, FW_BOLD);
+    EXPECT_EQ(la.lfQuality, CLEARTYPE_QUALITY);
+    EXPECT_EQ(std::wstring(la.lfFaceName), L"Segoe UI");
+}
+
+TEST_F(FontFixture, GlyphMetricsOfALetter) {
+    FontMetrics fm;
+    PlatformFont* f = font(32, false, &fm);
+    GlyphMetrics m;
+    ASSERT_TRUE(platform::glyphMetrics(*surface_, f, 'H', m));
+    EXPECT_GT(m.blackBoxX, 4u);
+    EXPECT_GT(m.blackBoxY, 10u);
+    EXPECT_LE(m.blackBoxY, static_cast<std::uint32_t>(fm.ascent));
+    // 'H' stands on the baseline: its top is blackBoxY above it.
+    EXPECT_EQ(m.originY, static_cast<std::int32_t>(m.blackBoxY));
+    EXPECT_GE(m.originX, 0);
+    EXPECT_GT(m.cellIncX, static_cast<std::int16_t>(m.blackBoxX));
+}
+
+TEST_F(FontFixture, SpaceAdvancesButDrawsNothing) {
+    PlatformFont* f = font(32);
+    GlyphMetrics m;
+    ASSERT_TRUE(platform::glyphMetrics(*surface_, f, ' ', m));
+    EXPECT_GT(m.cellIncX, 0);
+    // GDI reports an empty box either as 0 or as 1 by 1; either way nothing is drawn in it.
+    EXPECT_LE(m.blackBoxX, 1u);
+    EXPECT_LE(m.blackBoxY, 1u);
+    if (m.blackBoxX > 0 && m.blackBoxY > 0) {
+        std::vector<std::uint8_t> rgb(3 * 3 * 3, 0x77);
+        ASSERT_TRUE(platform::drawGlyph(*surface_, f, ' ', m, 3, 3, rgb.data()));
+        for (std::uint8_t v : rgb) EXPECT_EQ(v, 0);
+    }
+}
+
+TEST_F(FontFixture, ReferenceAdvanceDoesNotDependOnTheCurrentFont) {
+    PlatformFont* small = font(10);
+    PlatformFont* large = font(90);
+    std::int32_t widthSmall = 0, widthLarge = 0, widthBold = 0;
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', small, widthSmall));
+    EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), toHfont(small));
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', large, widthLarge));
+    EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), toHfont(large));
+    EXPECT_EQ(widthSmall, widthLarge);
+    // An 'M' is somewhat narrower than to somewhat wider than its em height of 512.
+    EXPECT_GT(widthSmall, 256);
+    EXPECT_LT(widthSmall, 768);
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, true, 'M', large, widthBold));
+    EXPECT_GE(widthBold, widthSmall);
+}
+
+TEST_F(FontFixture, ReferenceFontsOutliveTheSurface) {
+    std::int32_t first = 0, again = 0;
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'W', font(20), first));
+    PlatformSurface* other = platform::createSurfaceWindow(0, 4, 4, false);
+    ASSERT_NE(other, nullptr);
+    platform::releaseSurfaceObjects(surface_, fonts_.data(), fonts_.size());
+    fonts_.clear();
+    surface_ = other;
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'W', font(20), again));
+    EXPECT_EQ(first, again);
+}
+
+// The coverage lies inside the black box, which starts at texel (1, 1), and
+// the one-texel margin around it stays zero.
+TEST_F(FontFixture, DrawnGlyphFillsItsBlackBoxAndLeavesTheMarginEmpty) {
+    for (const auto& [rasterSize, unit] : std::vector<std::pair<int, wchar_t>>{
+             {32, L'H'}, {13, L'g'}, {48, L'W'}, {9, L'i'}, {24, L'j'}}) {
+        PlatformFont* f = font(rasterSize);
+        GlyphMetrics m;
+        ASSERT_TRUE(platform::glyphMetrics(*surface_, f, unit, m));
+        std::int32_t advance = 0;
+        platform::referenceAdvance(*surface_, false, unit, f, advance);  // as the rasteriser calls it
+        const int w = static_cast<int>(m.blackBoxX) + 2, h = static_cast<int>(m.blackBoxY) + 2;
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 0x77);
+        ASSERT_TRUE(platform::drawGlyph(*surface_, f, unit, m, w, h, rgb.data()));
+
+        int minX = w, minY = h, maxX = -1, maxY = -1;
+        std::uint8_t channelMax[3] = {0, 0, 0};
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* t = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+                for (int c = 0; c < 3; ++c) channelMax[c] = std::max(channelMax[c], t[c]);
+                if (t[0] | t[1] | t[2]) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << "'" << static_cast<char>(unit) << "' at " << rasterSize << ": box "
+                                          << m.blackBoxX << "x" << m.blackBoxY << ", coverage x " << minX << ".."
+                                          << maxX << " y " << minY << ".." << maxY);
+        ASSERT_GE(maxX, 0) << "no coverage at all";
+        // White text: every channel carries coverage, grey or per channel.
+        EXPECT_GT(channelMax[0], 128);
+        EXPECT_GT(channelMax[1], 128);
+        EXPECT_GT(channelMax[2], 128);
+        EXPECT_GE(minX, 1);
+        EXPECT_GE(minY, 1);
+        EXPECT_LE(maxX, w - 2);
+        EXPECT_LE(maxY, h - 2);
+        // The coverage reaches the black box's edges (give or take one texel of anti-aliasing).
+        EXPECT_LE(minX, 2);
+        EXPECT_LE(minY, 2);
+        EXPECT_GE(maxX, w - 3);
+        EXPECT_GE(maxY, h - 3);
+    }
+}
+
+TEST_F(FontFixture, DrawingLeavesTheFontSelectedAndNoBitmapBehind) {
+    PlatformFont* f = font(20);
+    GlyphMetrics m;
+    ASSERT_TRUE(platform::glyphMetrics(*surface_, f, 'A', m));
+    const HGDIOBJ bitmapBefore = GetCurrentObject(surface_->memoryDC, OBJ_BITMAP);
+    const DWORD gdiObjectsBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    std::vector<std::uint8_t> rgb((m.blackBoxX + 2) * (m.blackBoxY + 2) * 3);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(platform::drawGlyph(*surface_, f, 'A', m, static_cast<int>(m.blackBoxX) + 2,
+                                        static_cast<int>(m.blackBoxY) + 2, rgb.data()));
+    }
+    EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_BITMAP), bitmapBefore);
+    EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), toHfont(f));
+    const DWORD gdiObjectsAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (gdiObjectsBefore != 0) {
+        EXPECT_EQ(gdiObjectsAfter, gdiObjectsBefore);
+    }
+}
+
+// Absurd raster sizes must neither hang nor crash: GDI may fail or report a
+// huge box, and a huge box is not drawn.
+TEST_F(FontFixture, HugeRasterSizesReturn) {
+    for (std::int32_t r : {1 << 20, INT32_MAX}) {
+        FontMetrics fm;
+        PlatformFont* f = font(r, false, &fm);
+        GlyphMetrics m;
+        const bool ok = platform::glyphMetrics(*surface_, f, 'H', m);
+        SCOPED_TRACE(::testing::Message() << "raster size " << r << ": ascent " << fm.ascent << ", metrics "
+                                          << (ok ? "ok" : "failed") << ", box " << m.blackBoxX << "x"
+                                          << m.blackBoxY);
+        std::int32_t advance = 0;
+        EXPECT_TRUE(platform::referenceAdvance(*surface_, false, 'H', f, advance));
+        EXPECT_GT(advance, 0);
+    }
+}
+
+TEST_F(FontFixture, InvalidSizesForDrawingAreRefused) {
+    PlatformFont* f = font(16);
+    GlyphMetrics m;
+    ASSERT_TRUE(platform::glyphMetrics(*surface_, f, 'x', m));
+    std::uint8_t rgb[3] = {};
+    EXPECT_FALSE(platform::drawGlyph(*surface_, f, 'x', m, 0, 5, rgb));
+    EXPECT_FALSE(platform::drawGlyph(*surface_, f, 'x', m, 5, -1, rgb));
+}
+
+}  // namespace
