@@ -19,3 +19,11 @@ for p in ${presets[*]}; do
   echo "=== $p"
   bash scripts/with-display.sh bash -c "$(declare -f run_preset); run_preset $p"
 done
+# Fuzzing, after the presets: each target for a fixed time (FUZZ_SECONDS, 60
+# by default) with clang, apart from the gcc builds above.
+if [ "${presets[*]}" = "linux linux-asan windows" ]; then
+  for t in stream render frames; do
+    echo "=== fuzz $t"
+    bash fuzz/run.sh "$t" "${FUZZ_SECONDS:-60}"
+  done
+fi

@@ -1,0 +1,35 @@
+// Runs arbitrary streams as successive frames of one long-lived offscreen
+// surface, as a host's frames run: fonts, glyph caches and the atlas carry
+// over from input to input, so atlas wipes and cache hits after wipes are
+// reached, and many more inputs run per second than with a fresh surface
+// each. The first input byte picks the options as in fuzz_render.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "api/surface.h"
+#include "commands/interpreter.h"
+
+namespace {
+
+glsurface::Surface& surface() {
+    static glsurface::Surface* s = [] {
+        auto* made = new glsurface::Surface;
+        if (!glsurface::createSurfaceWindow(*made, 0, 64, 64, false)) std::abort();
+        return made;
+    }();
+    return *s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    glsurface::Surface& s = surface();
+    s.powerOfTwoText = (data[0] & 1u) != 0;
+    glsurface::beginFrame(s, (data[0] & 2u) != 0 ? -1 : 0);
+    glsurface::prepareGlyphs(s, data + 1, size - 1);
+    glsurface::executeCommands(s, data + 1, size - 1);
+    glFinish();
+    return 0;
+}
