@@ -1,0 +1,76 @@
+// A headless surface whose frame has begun, for tests that call the text
+// code directly and inspect the caches, the atlas and the GlyphBatch.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/surface.h"
+#include "commands/batches.h"
+#include "commands/stream_reader.h"
+#include "platform/gl.h"
+#include "text/font_table.h"
+#include "text/glyph_cache.h"
+
+namespace glsurface::test {
+
+class TextSurface {
+public:
+    explicit TextSurface(int width = 256, int height = 128, bool powerOfTwoText = false) {
+        surface.powerOfTwoText = powerOfTwoText;
+        ok_ = createSurfaceWindow(surface, 0, width, height, false);
+        if (ok_) {
+            beginFrame(surface, 0xFFFFFF);
+            clearBatches();
+        }
+    }
+    ~TextSurface() {
+        if (ok_) {
+            clearBatches();
+            releaseSurfaceObjects(surface);
+        }
+    }
+    TextSurface(const TextSurface&) = delete;
+    TextSurface& operator=(const TextSurface&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // The entry for a requested font size, as the text records resolve it.
+    FontEntry& font(float fontSize, bool bold = false) {
+        return findOrCreateFont(surface, fontRasterSize(surface, fontSize), bold);
+    }
+    const Glyph& glyph(FontEntry& font, char16_t unit) { return lookupGlyph(surface, font, unit); }
+
+    // The whole atlas texture read back, RGB rows top (texel row 0) first.
+    std::vector<std::uint8_t> atlasTexels() {
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(surface.atlasSize) * surface.atlasSize * 3);
+        glBindTexture(GL_TEXTURE_2D, surface.atlasTexture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+        return texels;
+    }
+
+    Surface surface;
+
+private:
+    bool ok_ = false;
+};
+
+#define GLSURFACE_REQUIRE_SURFACE(s) ASSERT_TRUE((s).ok()) << "no headless surface could be made"
+
+// UTF-16 code units laid out as they are in a stream, for building records.
+struct StreamText {
+    std::vector<std::uint8_t> bytes;
+    explicit StreamText(std::u16string_view text) {
+        for (char16_t c : text) {
+            bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+        }
+    }
+    TextRun run() const { return TextRun{bytes.data(), static_cast<std::uint16_t>(bytes.size() / 2)}; }
+};
+
+}  // namespace glsurface::test

@@ -1,0 +1,325 @@
+// Glyph cache and atlas: shelf packing with one-texel gaps, the row break,
+// the wipe when full, glyphs that can never be placed, and advances measured
+// independently of the raster size. Real glyphs from the platform's fonts; a
+// few cases are set up by placing the atlas pen directly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "commands/draw_stats.h"
+#include "support/text_surface.h"
+#include "text/rasteriser.h"
+
+namespace {
+
+using glsurface::drawStats;
+using glsurface::FontEntry;
+using glsurface::Glyph;
+using glsurface::test::TextSurface;
+
+constexpr int kAtlas = 1024;
+
+float texel(int v) { return static_cast<float>(v) / static_cast<float>(kAtlas); }
+
+::testing::AssertionResult placedAt(const Glyph& g, int x, int y) {
+    if (!g.drawable) return ::testing::AssertionFailure() << "glyph is not drawable";
+    const bool exact = g.texLeft == texel(x) && g.texTop == texel(y) && g.texRight == texel(x + g.width) &&
+                       g.texBottom == texel(y + g.height);
+    if (exact) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "glyph " << g.width << "x" << g.height << " at texels ("
+                                         << g.texLeft * kAtlas << ", " << g.texTop * kAtlas << ")-("
+                                         << g.texRight * kAtlas << ", " << g.texBottom * kAtlas
+                                         << "), expected at (" << x << ", " << y << ")";
+}
+
+// The bitmap the rasteriser makes for a glyph, for comparison with the atlas.
+std::vector<std::uint8_t> rasterised(TextSurface& s, const FontEntry& font, char16_t unit) {
+    glsurface::RasterisedGlyph out;
+    EXPECT_TRUE(glsurface::rasteriseGlyph(s.surface, font, unit, kAtlas - 1, out));
+    return out.pixels;
+}
+
+// The atlas texels of [x, x + w) x [y, y + h), RGB, rows top first.
+std::vector<std::uint8_t> atlasRegion(const std::vector<std::uint8_t>& atlas, int x, int y, int w, int h) {
+    std::vector<std::uint8_t> out;
+    for (int row = y; row < y + h; ++row) {
+        const auto* p = &atlas[(static_cast<std::size_t>(row) * kAtlas + x) * 3];
+        out.insert(out.end(), p, p + static_cast<std::size_t>(w) * 3);
+    }
+    return out;
+}
+
+// Every texel outside the given rectangles is zero.
+::testing::AssertionResult zeroOutside(const std::vector<std::uint8_t>& atlas,
+                                       const std::vector<std::array<int, 4>>& rects) {
+    for (int y = 0; y < kAtlas; ++y) {
+        for (int x = 0; x < kAtlas; ++x) {
+            const bool covered = std::any_of(rects.begin(), rects.end(), [&](const std::array<int, 4>& r) {
+                return x >= r[0] && x < r[0] + r[2] && y >= r[1] && y < r[1] + r[3];
+            });
+            const auto* p = &atlas[(static_cast<std::size_t>(y) * kAtlas + x) * 3];
+            if (!covered && (p[0] | p[1] | p[2]) != 0) {
+                return ::testing::AssertionFailure() << "texel (" << x << ", " << y << ") is not zero";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForABlank) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    ASSERT_EQ(s.surface.atlasTexture, 0u);
+    FontEntry& font = s.font(20.0f);
+    const Glyph& space = s.glyph(font, u' ');
+    EXPECT_NE(s.surface.atlasTexture, 0u);
+    EXPECT_EQ(s.surface.atlasSize, kAtlas);
+    EXPECT_EQ(s.surface.boundTexture, s.surface.atlasTexture);
+    EXPECT_FALSE(space.drawable);
+    EXPECT_GT(space.advance, 0.0f) << "a blank still moves the pen";
+    EXPECT_EQ(space.texLeft, 0.0f);
+    EXPECT_EQ(space.texBottom, 0.0f);
+    EXPECT_EQ(s.surface.atlasPenX, 0);
+    EXPECT_EQ(s.surface.atlasPenY, 0);
+    EXPECT_EQ(drawStats().atlasUploads, 0u);
+    EXPECT_TRUE(zeroOutside(s.atlasTexels(), {}));
+}
+
+TEST(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    FontEntry& font = s.font(20.0f);
+    const std::u16string text = u"H.gI";
+    std::vector<Glyph> glyphs;
+    for (char16_t c : text) glyphs.push_back(s.glyph(font, c));
+
+    int x = 0;
+    int tallest = 0;
+    std::vector<std::array<int, 4>> rects;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Glyph& g = glyphs[i];
+        ASSERT_GE(g.width, 3) << i;
+        ASSERT_GE(g.height, 3) << i;
+        EXPECT_TRUE(placedAt(g, x, 0)) << "glyph " << i;
+        rects.push_back({x, 0, g.width, g.height});
+        x += g.width + 1;
+        tallest = std::max(tallest, g.height);
+    }
+    EXPECT_EQ(s.surface.atlasPenX, x);
+    EXPECT_EQ(s.surface.atlasPenY, 0);
+    EXPECT_EQ(s.surface.atlasRowHeight, tallest);
+    EXPECT_EQ(drawStats().atlasUploads, glyphs.size());
+
+    // Each rectangle holds exactly the rasterised bitmap, whose outer texels
+    // are the empty margin; everything else, the gaps included, is zero.
+    const std::vector<std::uint8_t> atlas = s.atlasTexels();
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const auto& r = rects[i];
+        EXPECT_EQ(atlasRegion(atlas, r[0], r[1], r[2], r[3]), rasterised(s, font, text[i])) << "glyph " << i;
+    }
+    std::vector<std::array<int, 4>> inner;
+    for (const auto& r : rects) inner.push_back({r[0] + 1, r[1] + 1, r[2] - 2, r[3] - 2});
+    EXPECT_TRUE(zeroOutside(atlas, inner)) << "margins and gaps are empty";
+    const auto region = atlasRegion(atlas, rects[0][0], 0, rects[0][2], rects[0][3]);
+    EXPECT_TRUE(std::any_of(region.begin(), region.end(), [](std::uint8_t v) { return v != 0; }))
+        << "the first glyph has coverage";
+}
+
+TEST(GlyphAtlas, StartsANewRowOnlyPastTheRightEdge) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    FontEntry& font = s.font(24.0f);
+    const Glyph first = s.glyph(font, u'M');
+    ASSERT_TRUE(first.drawable);
+    const int w = first.width;
+    const int h = first.height;
+
+    struct Case {
+        int penX;          // pen before the glyph
+        int rowHeight;     // tallest bitmap of the row so far
+        int expectX, expectY;
+    } cases[] = {
+        {kAtlas - 1 - w, 40, kAtlas - 1 - w, 0},  // pen + 1 + width == 1024: stays
+        {kAtlas - w, 40, 0, 41},                  // one texel more: below the tallest
+        {kAtlas - w, 3, 0, 4},
+        {kAtlas + 500, 40, 0, 41},                // pen past the edge
+    };
+    for (const Case& c : cases) {
+        glsurface::resetAtlas(s.surface);  // empties the cache, pen to (0, 0)
+        s.surface.atlasPenX = c.penX;
+        s.surface.atlasRowHeight = c.rowHeight;
+        const Glyph g = s.glyph(font, u'M');
+        EXPECT_EQ(g.width, w);
+        EXPECT_TRUE(placedAt(g, c.expectX, c.expectY)) << "pen " << c.penX;
+        EXPECT_EQ(s.surface.atlasPenX, c.expectX + w + 1);
+        EXPECT_EQ(s.surface.atlasPenY, c.expectY);
+        EXPECT_EQ(s.surface.atlasRowHeight, c.expectY == 0 ? std::max(c.rowHeight, h) : h);
+    }
+}
+
+TEST(GlyphAtlas, NewRowStartsBelowTheTallestBitmap) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    FontEntry& small = s.font(12.0f);
+    FontEntry& large = s.font(40.0f, true);
+    const int heights[] = {s.glyph(small, u'.').height, s.glyph(large, u'|').height, s.glyph(small, u'x').height};
+    const int tallest = *std::max_element(std::begin(heights), std::end(heights));
+    EXPECT_EQ(s.surface.atlasRowHeight, tallest);
+
+    s.surface.atlasPenX = kAtlas;  // the next bitmap cannot stay in this row
+    const Glyph g = s.glyph(small, u'A');
+    EXPECT_TRUE(placedAt(g, 0, tallest + 1)) << "glyphs of all fonts share the rows";
+    EXPECT_EQ(s.surface.atlasRowHeight, g.height);
+}
+
+TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    FontEntry& a = s.font(20.0f);
+    FontEntry& b = s.font(30.0f, true);
+    for (char16_t c : std::u16string(u"abc")) s.glyph(a, c);
+    for (char16_t c : std::u16string(u"xyz ")) s.glyph(b, c);
+    const GLuint name = s.surface.atlasTexture;
+    ASSERT_EQ(drawStats().atlasResets, 0u);
+
+    // No room below the current row for anything taller than one texel.
+    s.surface.atlasPenY = kAtlas - 2;
+    const Glyph g = s.glyph(a, u'W');
+    EXPECT_EQ(drawStats().atlasResets, 1u);
+    EXPECT_EQ(s.surface.atlasTexture, name) << "wiped in place";
+    EXPECT_TRUE(placedAt(g, 0, 0));
+    EXPECT_EQ(a.glyphs.size(), 1u) << "only the glyph that caused the wipe";
+    EXPECT_NE(a.glyphs.find(u'W'), nullptr);
+    EXPECT_EQ(b.glyphs.size(), 0u);
+    EXPECT_EQ(s.surface.atlasPenX, g.width + 1);
+    EXPECT_EQ(s.surface.atlasPenY, 0);
+
+    const std::vector<std::uint8_t> atlas = s.atlasTexels();
+    EXPECT_EQ(atlasRegion(atlas, 0, 0, g.width, g.height), rasterised(s, a, u'W'));
+    EXPECT_TRUE(zeroOutside(atlas, {{0, 0, g.width, g.height}})) << "every other texel is wiped";
+
+    // Glyphs come back as they are asked for again.
+    const Glyph again = s.glyph(b, u'x');
+    EXPECT_TRUE(placedAt(again, g.width + 1, 0));
+}
+
+// Raster sizes at which one glyph's padded bitmap crosses 1023 texels.
+TEST(GlyphAtlas, ABitmapLargerThan1023TexelsIsNeverDrawable) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    // U+2014, a wide and flat dash: find the raster sizes around the limit.
+    const char16_t dash = u'\u2014';
+    FontEntry& probe = s.font(1000.0f);
+    const int widthAt1000 = s.glyph(probe, dash).width;
+    ASSERT_GT(widthAt1000, 500);
+    const int around = static_cast<int>(1000.0 * 1023.0 / widthAt1000);
+    bool sawFit = false;
+    bool sawTooWide = false;
+    for (int r = around - 4; r <= around + 4; ++r) {
+        glsurface::resetAtlas(s.surface);
+        FontEntry& font = glsurface::findOrCreateFont(s.surface, r, false);
+        const std::uint32_t uploads = drawStats().atlasUploads;
+        const Glyph g = s.glyph(font, dash);
+        ASSERT_LT(g.height, 1000) << "raster size " << r;
+        const bool fits = g.width <= 1023;
+        sawFit |= fits;
+        sawTooWide |= !fits;
+        EXPECT_EQ(g.drawable, fits) << "padded width " << g.width << " at raster size " << r;
+        EXPECT_EQ(drawStats().atlasUploads, uploads + (fits ? 1u : 0u));
+        if (fits) {
+            EXPECT_TRUE(placedAt(g, 0, 0));
+        } else {
+            EXPECT_EQ(g.texRight, 0.0f);
+        }
+        EXPECT_GT(g.advance, 0.0f);
+    }
+    EXPECT_TRUE(sawFit && sawTooWide) << "the sizes tried should straddle the limit";
+}
+
+TEST(GlyphAtlas, AnUnplaceableGlyphStillRunsTheRowAndWipeSteps) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    FontEntry& small = s.font(20.0f);
+    const Glyph h = s.glyph(small, u'H');
+    s.glyph(small, u'i');
+
+    // Wide and flat: starts a new row, then is not placed.
+    FontEntry& wide = glsurface::findOrCreateFont(s.surface, 1400, false);
+    const Glyph dash = s.glyph(wide, u'\u2014');
+    ASSERT_GT(dash.width, 1023);
+    ASSERT_LT(dash.height, 1000);
+    EXPECT_FALSE(dash.drawable);
+    EXPECT_EQ(s.surface.atlasPenX, 0);
+    EXPECT_EQ(s.surface.atlasPenY, h.height + 1);
+    EXPECT_EQ(drawStats().atlasResets, 0u);
+    EXPECT_EQ(small.glyphs.size(), 2u);
+
+    // Taller than the atlas: wipes at its first lookup, then cached as not drawable.
+    FontEntry& tall = glsurface::findOrCreateFont(s.surface, 2000, false);
+    const Glyph big = s.glyph(tall, u'H');
+    EXPECT_GT(big.height, 1023);
+    EXPECT_FALSE(big.drawable);
+    EXPECT_EQ(drawStats().atlasResets, 1u);
+    EXPECT_EQ(small.glyphs.size(), 0u);
+    EXPECT_EQ(tall.glyphs.size(), 1u);
+}
+
+TEST(GlyphAtlas, AGlyphThatIsNotDrawableIsNotRasterisedAgain) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    struct Case {
+        std::int32_t rasterSize;
+        char16_t unit;
+    } cases[] = {{20, u' '}, {2000, u'H'}, {1400, u'\u2014'}, {std::numeric_limits<std::int32_t>::max(), u'W'}};
+    for (const Case& c : cases) {
+        FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
+        const Glyph* first = &s.glyph(font, c.unit);
+        ASSERT_FALSE(first->drawable) << "raster size " << c.rasterSize;
+        const std::size_t cached = font.glyphs.size();
+        const glsurface::DrawStats before = drawStats();
+        const Glyph* second = &s.glyph(font, c.unit);
+        EXPECT_EQ(second, first) << "raster size " << c.rasterSize;
+        EXPECT_EQ(font.glyphs.size(), cached);
+        EXPECT_EQ(drawStats().atlasResets, before.atlasResets) << "a second lookup would wipe again";
+        EXPECT_EQ(drawStats().atlasUploads, before.atlasUploads);
+    }
+}
+
+TEST(GlyphAtlas, AdvancesDoNotDependOnTheRasterSize) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    const std::u16string text = u"AWim. \u2026";
+    for (bool bold : {false, true}) {
+        FontEntry& reference = glsurface::findOrCreateFont(s.surface, 13, bold);
+        for (std::int32_t r : {1, 4, 9, 40, 128, 333, 2000, std::numeric_limits<std::int32_t>::max()}) {
+            FontEntry& font = glsurface::findOrCreateFont(s.surface, r, bold);
+            for (char16_t c : text) {
+                const float expected = s.glyph(reference, c).advance;
+                EXPECT_GT(expected, 0.0f);
+                EXPECT_EQ(s.glyph(font, c).advance, expected)
+                    << "unit " << int(c) << " at raster size " << r << (bold ? " bold" : "");
+            }
+        }
+    }
+}
+
+TEST(GlyphAtlas, TwoSurfacesKeepSeparateAtlasesAndCaches) {
+    TextSurface one;
+    GLSURFACE_REQUIRE_SURFACE(one);
+    TextSurface two;
+    GLSURFACE_REQUIRE_SURFACE(two);
+    beginFrame(one.surface, 0);  // each surface works in its own context
+    FontEntry& a = one.font(20.0f);
+    one.glyph(a, u'A');
+    beginFrame(two.surface, 0);
+    FontEntry& b = two.font(20.0f);
+    EXPECT_EQ(b.glyphs.size(), 0u);
+    const Glyph g = two.glyph(b, u'B');
+    EXPECT_TRUE(placedAt(g, 0, 0)) << "the second surface packs from its own top-left corner";
+    EXPECT_EQ(a.glyphs.size(), 1u);
+}
+
+}  // namespace
