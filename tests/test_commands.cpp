@@ -1,0 +1,353 @@
+// Records, batches and draw statistics, checked on real pixels of frames drawn
+// offscreen: flush order, the four fill/border cases, the border ring through
+// pixel centres, colours, the walk's end, and the shared batches.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "commands/batches.h"
+#include "commands/draw_stats.h"
+#include "glsurface/glsurface.h"
+#include "support/frame_test.h"
+
+namespace {
+
+using glsurface::DrawStats;
+using glsurface::drawStats;
+using glsurface::OffscreenOptions;
+using glsurface::StreamWriter;
+using glsurface::test::outsideIs;
+using glsurface::test::regionIs;
+using glsurface::test::render;
+using glsurface::test::rgbAt;
+
+constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00,
+                        kBlue = 0x0000FF, kYellow = 0xFFFF00;
+
+OffscreenOptions over(std::int32_t background) {
+    OffscreenOptions o;
+    o.background = background;
+    return o;
+}
+
+TEST(Commands, FillOnlyRectanglesDrawInRecordOrderWithOneDrawCall) {
+    StreamWriter w;
+    w.rectangle(0, 0, 20, 10, kRed).rectangle(10, 0, 20, 10, kGreen).rectangle(20, 0, 20, 10, 0x123456);
+    const auto image = render(w, 40, 12);
+    EXPECT_TRUE(regionIs(image, 0, 0, 10, 10, kRed));
+    EXPECT_TRUE(regionIs(image, 10, 0, 20, 10, kGreen));
+    EXPECT_TRUE(regionIs(image, 20, 0, 40, 10, 0x123456));
+    EXPECT_TRUE(outsideIs(image, 0, 0, 40, 10, kBlack));
+    const DrawStats s = drawStats();
+    EXPECT_EQ(s.drawCalls, 1u);
+    EXPECT_EQ(s.flushes, 1u);
+    EXPECT_EQ(s.solidQuads, 3u);
+    EXPECT_EQ(s.glyphQuads, 0u);
+}
+
+TEST(Commands, FlushRecordSplitsTheBatch) {
+    StreamWriter w;
+    w.rectangle(0, 0, 4, 4, kRed).flush().flush().rectangle(4, 0, 4, 4, kGreen);
+    const auto image = render(w, 8, 4);
+    EXPECT_TRUE(regionIs(image, 0, 0, 4, 4, kRed));
+    EXPECT_TRUE(regionIs(image, 4, 0, 8, 4, kGreen));
+    // The second Flush and the final one find nothing pending and do not count.
+    EXPECT_EQ(drawStats().flushes, 2u);
+    EXPECT_EQ(drawStats().drawCalls, 2u);
+}
+
+// A pending red fill over the whole frame, then one rectangle of each case at
+// (2, 2, 10, 10): what its outermost ring and its inside show, and what it cost.
+TEST(Commands, FillAndBorderCases) {
+    struct Case {
+        const char* name;
+        std::int32_t fill, border;
+        std::uint32_t ring, inside;
+        std::uint32_t drawCalls, solidQuads;
+    } cases[] = {
+        {"neither: nothing, no flush", -1, -1, kRed, kRed, 1, 1},
+        {"fill only: batched with the red", kGreen, -1, kGreen, kGreen, 1, 2},
+        {"fill and border: flush, quad, loop", kGreen, kBlue, kBlue, kGreen, 3, 1},
+        {"border only: flush, loop", -1, kBlue, kBlue, kRed, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamWriter w;
+        w.rectangle(0, 0, 14, 14, kRed).rectangle(2, 2, 10, 10, c.fill, c.border, 1.0f);
+        const auto image = render(w, 14, 14);
+        EXPECT_TRUE(regionIs(image, 3, 3, 11, 11, c.inside));
+        for (int i = 2; i < 12; ++i) {
+            EXPECT_EQ(rgbAt(image, i, 2), c.ring) << "top ring at x " << i;
+            EXPECT_EQ(rgbAt(image, i, 11), c.ring) << "bottom ring at x " << i;
+            EXPECT_EQ(rgbAt(image, 2, i), c.ring) << "left ring at y " << i;
+            EXPECT_EQ(rgbAt(image, 11, i), c.ring) << "right ring at y " << i;
+        }
+        EXPECT_TRUE(outsideIs(image, 2, 2, 12, 12, kRed));
+        EXPECT_EQ(drawStats().drawCalls, c.drawCalls);
+        EXPECT_EQ(drawStats().solidQuads, c.solidQuads);
+        EXPECT_EQ(drawStats().flushes, 1u);
+    }
+}
+
+TEST(Commands, BothColoursNegativeKeepsTheBatchWhole) {
+    // Fills before and after a colourless rectangle go out in one draw call.
+    StreamWriter w;
+    w.rectangle(0, 0, 5, 5, kRed).rectangle(0, 0, 10, 10, -1, INT32_MIN, 3.0f).rectangle(5, 5, 5, 5, kGreen);
+    const auto image = render(w, 10, 10);
+    EXPECT_TRUE(regionIs(image, 0, 0, 5, 5, kRed));
+    EXPECT_TRUE(regionIs(image, 5, 5, 10, 10, kGreen));
+    EXPECT_TRUE(regionIs(image, 5, 0, 10, 5, kBlack));
+    EXPECT_TRUE(regionIs(image, 0, 5, 5, 10, kBlack));
+    EXPECT_EQ(drawStats().drawCalls, 1u);
+    EXPECT_EQ(drawStats().solidQuads, 2u);
+}
+
+TEST(Commands, BorderedRectangleLiesOverPendingFillsAndUnderLaterOnes) {
+    // Yellow before the bordered rectangle is flushed beneath it; the yellow
+    // after it is batched and drawn on top at the final flush.
+    StreamWriter w;
+    w.rectangle(0, 0, 20, 20, kYellow)
+        .rectangle(0, 0, 20, 20, kGreen, kBlue, 1.0f)
+        .rectangle(15, 15, 5, 5, kYellow);
+    const auto image = render(w, 20, 20);
+    EXPECT_TRUE(regionIs(image, 1, 1, 15, 15, kGreen));
+    EXPECT_TRUE(regionIs(image, 15, 15, 20, 20, kYellow));
+    EXPECT_EQ(rgbAt(image, 0, 0), kBlue);
+    EXPECT_EQ(rgbAt(image, 19, 0), kBlue);
+    EXPECT_EQ(rgbAt(image, 0, 19), kBlue);
+    EXPECT_EQ(drawStats().flushes, 2u);
+}
+
+// The frame is a power of two wide and high so that the pixel centres the
+// loop runs through survive the projection exactly; on other sizes float
+// round-off can leave the rasteriser a hair short of a right-hand corner.
+TEST(Commands, BorderOfWidthOneIsExactlyTheOutermostRing) {
+    struct Case {
+        float x, y, w, h;
+    } cases[] = {{0, 0, 10, 10}, {3, 5, 12, 4}, {1, 1, 2, 2}, {6, 2, 1, 9}, {0, 0, 32, 32}, {20, 7, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+        StreamWriter w;
+        w.rectangle(c.x, c.y, c.w, c.h, -1, kWhite, 1.0f);
+        const auto image = render(w, 32, 32);
+        const int x0 = int(c.x), y0 = int(c.y), x1 = int(c.x + c.w), y1 = int(c.y + c.h);
+        int wrong = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool inRect = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const bool onRing = inRect && (x == x0 || x == x1 - 1 || y == y0 || y == y1 - 1);
+                if (rgbAt(image, x, y) != (onRing ? kWhite : kBlack) && ++wrong <= 4)
+                    ADD_FAILURE() << "pixel " << x << "," << y << (onRing ? " missing" : " extra");
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Commands, NegativeSizesTakeTheCornersAsTheyStand) {
+    struct Case {
+        float x, y, w, h;
+        int x0, y0, x1, y1;  // the pixels covered
+    } cases[] = {
+        {20, 20, -10, -5, 10, 15, 20, 20},
+        {5, 20, 10, -8, 5, 12, 15, 20},
+        {20, 3, -12, 6, 8, 3, 20, 9},
+    };
+    for (const Case& c : cases) {
+        StreamWriter w;
+        w.rectangle(c.x, c.y, c.w, c.h, kGreen);
+        const auto image = render(w, 24, 24);
+        EXPECT_TRUE(regionIs(image, c.x0, c.y0, c.x1, c.y1, kGreen)) << c.w << "x" << c.h;
+        EXPECT_TRUE(outsideIs(image, c.x0, c.y0, c.x1, c.y1, kBlack)) << c.w << "x" << c.h;
+    }
+}
+
+// Every record kind draws the low 24 bits of its colour; only a rectangle
+// reads the sign as "none". Drawn over mid grey so black shows.
+TEST(Commands, ColoursUseTheLowTwentyFourBitsOnly) {
+    enum Kind { Fill, Border, Line, Polygon };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::int32_t colour;
+        std::uint32_t expected;
+    } cases[] = {
+        {"line -1 is white", Line, -1, kWhite},
+        {"line top byte only is black", Line, 0x7F000000, kBlack},
+        {"negative line keeps its low bits", Line, std::int32_t(0xFF00FF00u), kGreen},
+        {"fill with top bits set", Fill, 0x7F123456, 0x123456},
+        {"fill top byte only is black", Fill, 0x01000000, kBlack},
+        {"fill -1 is none", Fill, -1, 0x808080},
+        {"border with top bits set", Border, 0x40FF0000, kRed},
+        {"border -1 is none", Border, -1, 0x808080},
+        {"polygon -1 is white", Polygon, -1, kWhite},
+        {"negative polygon keeps its low bits", Polygon, std::int32_t(0x800000FFu), kBlue},
+        {"polygon top byte only is black", Polygon, 0x55000000, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamWriter w;
+        switch (c.kind) {
+            case Fill: w.rectangle(0, 0, 16, 16, c.colour); break;
+            case Border: w.rectangle(0, 0, 16, 16, -1, c.colour, 40.0f); break;
+            case Line: w.line(0, 8, 16, 8, c.colour, 6.0f); break;
+            case Polygon: w.polygon(c.colour, {0, 0, 16, 0, 16, 16, 0, 16}); break;
+        }
+        const auto image = render(w, 16, 16, over(0x808080));
+        EXPECT_EQ(rgbAt(image, 8, 8), c.expected);
+        EXPECT_EQ(rgbAt(image, 1, 8), c.expected);
+    }
+}
+
+TEST(Commands, WideLineCoversItsWidth) {
+    StreamWriter w;
+    w.line(2, 10, 30, 10, kWhite, 4.0f);
+    const auto image = render(w, 32, 20);
+    EXPECT_TRUE(regionIs(image, 4, 8, 28, 12, kWhite));
+    EXPECT_TRUE(regionIs(image, 0, 0, 32, 7, kBlack));
+    EXPECT_TRUE(regionIs(image, 0, 13, 32, 20, kBlack));
+    EXPECT_EQ(drawStats().drawCalls, 1u);
+}
+
+TEST(Commands, WalkEndsAtTheFirstByteThatIsNotAWholeRecord) {
+    // A rectangle, then a stopper, then a line: the rectangle is drawn (by the
+    // final flush), the line is not.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> stopper;
+    } cases[] = {
+        {"zero byte", {0x00}},
+        {"lower-case f", {0x66}},
+        {"lower-case l", {'l'}},
+        {"polygon whose points run past the end", {'P', 0, 0, 0, 0, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamWriter w;
+        w.rectangle(0, 0, 8, 8, kRed);
+        for (std::uint8_t b : c.stopper) w.raw(b);
+        w.line(0, 12, 16, 12, kWhite, 4.0f);
+        const auto image = render(w, 16, 16);
+        EXPECT_TRUE(regionIs(image, 0, 0, 8, 8, kRed));
+        EXPECT_TRUE(outsideIs(image, 0, 0, 8, 8, kBlack));
+        EXPECT_EQ(drawStats().drawCalls, 1u);
+    }
+}
+
+TEST(Commands, RecordCutByTheLengthIsNotDrawn) {
+    // The buffer holds a whole second rectangle, but the length ends inside it.
+    StreamWriter w;
+    w.rectangle(0, 0, 4, 4, kRed).rectangle(4, 4, 4, 4, kGreen);
+    glsurface::FrameImage image;
+    ASSERT_TRUE(glsurface::renderOffscreen(w.data(), w.size() - 1, 8, 8, {}, image));
+    EXPECT_TRUE(regionIs(image, 0, 0, 4, 4, kRed));
+    EXPECT_TRUE(outsideIs(image, 0, 0, 4, 4, kBlack));
+}
+
+TEST(Commands, EmptyOrStoppedStreamDrawsNothingAndDoesNotFlush) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"length 0", {}},
+        {"first byte not an opcode", {0x00, 'R'}},
+        {"flush records only", {'F', 'F'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = render(c.bytes, 8, 8, over(0x336699));
+        EXPECT_TRUE(regionIs(image, 0, 0, 8, 8, 0x336699));
+        EXPECT_EQ(drawStats().flushes, 0u);
+        EXPECT_EQ(drawStats().drawCalls, 0u);
+    }
+}
+
+TEST(Commands, ProbeOfFullAreaRectangleReturnsItsColourRedFromBit23) {
+    struct Case {
+        std::int32_t colour;
+        std::uint32_t expected;
+    } cases[] = {{0xFF0000, 0xFF0000}, {0x00FF00, 0x00FF00}, {0x0000FF, 0x0000FF}, {0x7F010203, 0x010203}};
+    for (const Case& c : cases) {
+        StreamWriter w;
+        w.rectangle(0, 0, 12, 9, c.colour);
+        const std::uint32_t got = gpu_probe_pixel(w.data(), w.size(), 12, 9, 11, 8);
+        EXPECT_NE(got, GLSURFACE_PROBE_FAILED);
+        EXPECT_EQ(got & 0xFFFFFFu, c.expected) << std::hex << c.colour;
+    }
+}
+
+TEST(Commands, FramesShareTheBatchesWithoutInterference) {
+    StreamWriter first;
+    first.rectangle(0, 0, 8, 16, kRed).raw(0);  // ends early, still flushed
+    StreamWriter second;
+    second.rectangle(8, 0, 8, 16, kGreen);
+
+    EXPECT_TRUE(regionIs(render(first, 16, 16), 0, 0, 8, 16, kRed));
+    EXPECT_TRUE(glsurface::quadBatch().positions.empty());
+    const auto image = render(second, 16, 16);
+    EXPECT_TRUE(regionIs(image, 8, 0, 16, 16, kGreen));
+    EXPECT_TRUE(regionIs(image, 0, 0, 8, 16, kBlack));
+    EXPECT_TRUE(glsurface::quadBatch().positions.empty());
+    EXPECT_TRUE(glsurface::quadBatch().colours.empty());
+}
+
+TEST(Commands, BatchesStartEmptyAndKeepTheirStorage) {
+    // Leftovers of a frame that failed half-way are not drawn by the next one.
+    auto& quads = glsurface::quadBatch();
+    quads.positions.insert(quads.positions.end(), {0, 0, 16, 0, 16, 16, 0, 16});
+    quads.colours.insert(quads.colours.end(), {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    auto& glyphs = glsurface::glyphBatch();
+    glyphs.positions.insert(glyphs.positions.end(), {0, 0, 16, 0, 16, 16, 0, 16});
+    glyphs.texcoords.insert(glyphs.texcoords.end(), {0, 0, 1, 0, 1, 1, 0, 1});
+    glyphs.colours.insert(glyphs.colours.end(), {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    EXPECT_TRUE(regionIs(render(std::vector<std::uint8_t>{}, 16, 16), 0, 0, 16, 16, kBlack));
+    EXPECT_EQ(drawStats().flushes, 0u);
+
+    StreamWriter many;
+    for (int i = 0; i < 500; ++i) many.rectangle(float(i % 16), 0, 1, 1, i);
+    render(many, 16, 16);
+    const std::size_t capacity = quads.positions.capacity();
+    EXPECT_GE(capacity, 500u * 8u);
+    const float* storage = quads.positions.data();
+    render(many, 16, 16);
+    StreamWriter few;
+    few.rectangle(0, 0, 1, 1, kRed);
+    render(few, 16, 16);
+    EXPECT_EQ(quads.positions.capacity(), capacity);
+    EXPECT_EQ(quads.positions.data(), storage);
+}
+
+// Within one flush rectangles lie beneath glyphs; a Flush record restores
+// stream order. Text shapes do not matter: the text-over-rectangle frame must
+// equal the frame drawn with the rectangle first.
+TEST(Commands, FillAfterTextIsBeneathItUnlessAFlushStandsBetween) {
+    const float box[4] = {0, 0, 64, 24};
+    StreamWriter textThenFill;
+    textThenFill.textBox(box[0], box[1], box[2], box[3], kBlack, 16.0f, 0, "Hamburg")
+        .rectangle(box[0], box[1], box[2], box[3], kYellow);
+    StreamWriter fillThenText;
+    fillThenText.rectangle(box[0], box[1], box[2], box[3], kYellow)
+        .textBox(box[0], box[1], box[2], box[3], kBlack, 16.0f, 0, "Hamburg");
+    StreamWriter textFlushFill;
+    textFlushFill.textBox(box[0], box[1], box[2], box[3], kBlack, 16.0f, 0, "Hamburg")
+        .flush()
+        .rectangle(box[0], box[1], box[2], box[3], kYellow);
+
+    const auto above = render(textThenFill, 64, 24);
+    const auto expected = render(fillThenText, 64, 24);
+    EXPECT_TRUE(glsurface::test::framesEqual(above, expected));
+    EXPECT_FALSE(regionIs(above, 0, 0, 64, 24, kYellow)) << "no text was drawn at all";
+    EXPECT_TRUE(regionIs(render(textFlushFill, 64, 24), 0, 0, 64, 24, kYellow));
+}
+
+TEST(Commands, AtlasIsBoundAtMostOncePerFrameByTheFlushes) {
+    StreamWriter w;
+    for (int i = 0; i < 4; ++i) w.textBox(0, float(10 * i), 60, 10, kWhite, 9.0f, 0, "ab").flush();
+    render(w, 60, 40);
+    EXPECT_EQ(drawStats().flushes, 4u);
+    EXPECT_GT(drawStats().glyphQuads, 0u);
+    EXPECT_LE(drawStats().textureBinds, 1u);
+}
+
+}  // namespace
