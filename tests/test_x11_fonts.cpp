@@ -193,6 +193,20 @@ TEST_F(Fonts, GlyphOriginPlacesTheBoxAroundTheBaseline) {
     EXPECT_GT(dot.originX, 0);
     EXPECT_LE(dot.originX + static_cast<std::int32_t>(dot.blackBoxX), dot.cellIncX);
     EXPECT_NEAR(dot.originY, static_cast<std::int32_t>(dot.blackBoxY), 1);
+
+    // Letters with even side bearings keep them even: the box is not shifted
+    // against the pen (by the renderer's padding, say).
+    for (bool bold : {false, true}) {
+        for (std::int32_t size : {16, 24, 48, 100}) {
+            PlatformFont* sized = font(size, bold);
+            for (std::uint32_t c : {'H', 'O', 'n', 'l', 'W', 'V', 'A', 'o'}) {
+                SCOPED_TRACE(describe(c, size, bold));
+                const GlyphMetrics m = metricsOf(sized, c);
+                const std::int32_t right = m.cellIncX - m.originX - static_cast<std::int32_t>(m.blackBoxX);
+                EXPECT_NEAR(m.originX, right, 1);
+            }
+        }
+    }
 }
 
 // Drawing a character other than the one measured last renders it again,

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace glsurface {
+
+std::uint32_t bitmapPixelWidth(const FT_Bitmap& bitmap) {
+    return bitmap.pixel_mode == FT_PIXEL_MODE_LCD ? bitmap.width / 3 : bitmap.width;
+}
 
 namespace {
 
@@ -49,26 +54,44 @@ bool readable(const FT_Bitmap& bitmap) {
     }
 }
 
-}  // namespace
+// First and one past the last covered pixel of a row; first == end when
+// none is. LCD rows are scanned as bytes, three to a pixel.
+struct RowInk {
+    std::uint32_t first, end;
+};
 
-std::uint32_t bitmapPixelWidth(const FT_Bitmap& bitmap) {
-    return bitmap.pixel_mode == FT_PIXEL_MODE_LCD ? bitmap.width / 3 : bitmap.width;
+RowInk rowInk(const FT_Bitmap& bitmap, const std::uint8_t* row, std::uint32_t columns) {
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD) {
+        const std::uint8_t* bytesEnd = row + 3 * static_cast<std::size_t>(columns);
+        const std::uint8_t* first = std::find_if(row, bytesEnd, [](std::uint8_t b) { return b != 0; });
+        if (first == bytesEnd) return {columns, columns};
+        std::size_t last = 3 * static_cast<std::size_t>(columns) - 1;
+        while (row[last] == 0) --last;
+        return {static_cast<std::uint32_t>((first - row) / 3), static_cast<std::uint32_t>(last / 3 + 1)};
+    }
+    RowInk ink{columns, 0};
+    for (std::uint32_t x = 0; x < columns; ++x) {
+        const Coverage c = readPixel(bitmap, row, x);
+        if ((c.r | c.g | c.b) == 0) continue;
+        ink.first = std::min(ink.first, x);
+        ink.end = x + 1;
+    }
+    return ink.end == 0 ? RowInk{columns, columns} : ink;
 }
+
+}  // namespace
 
 InkBox inkExtent(const FT_Bitmap& bitmap) {
     if (!readable(bitmap)) return {};
     const std::uint32_t columns = bitmapPixelWidth(bitmap);
     std::uint32_t left = columns, right = 0, top = bitmap.rows, bottom = 0;
     for (std::uint32_t y = 0; y < bitmap.rows; ++y) {
-        const std::uint8_t* row = bitmapRow(bitmap, y);
-        for (std::uint32_t x = 0; x < columns; ++x) {
-            const Coverage c = readPixel(bitmap, row, x);
-            if ((c.r | c.g | c.b) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x + 1);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y + 1);
-        }
+        const RowInk ink = rowInk(bitmap, bitmapRow(bitmap, y), columns);
+        if (ink.first >= ink.end) continue;
+        left = std::min(left, ink.first);
+        right = std::max(right, ink.end);
+        top = std::min(top, y);
+        bottom = y + 1;
     }
     if (left >= right) return {};
     return InkBox{left, top, right - left, bottom - top};
@@ -86,6 +109,10 @@ bool copyCoverage(const FT_Bitmap& bitmap, const InkBox& ink, std::int32_t width
     for (std::uint32_t r = 0; r < rows; ++r) {
         const std::uint8_t* source = bitmapRow(bitmap, ink.top + r);
         std::uint8_t* target = rgb + (r + 1) * stride + 3;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD) {  // already red, green, blue
+            std::memcpy(target, source + 3 * static_cast<std::size_t>(ink.left), 3 * static_cast<std::size_t>(columns));
+            continue;
+        }
         for (std::uint32_t x = 0; x < columns; ++x) {
             const Coverage c = readPixel(bitmap, source, ink.left + x);
             target[3 * x] = c.r;
