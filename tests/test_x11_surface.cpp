@@ -2,13 +2,12 @@
 // window of the test's own, what reaches that window's pixels, its life
 // through resize and detach, pointer pass-through, the probe beside a live
 // surface and without any display, and resource use over many cycles.
-#include <gtest/gtest.h>
-
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 
 #include "api/offscreen.h"
 #include "glsurface/glsurface.h"
+#include "glsurface/stream_writer.hpp"
 #include "platform/vsync.h"
 
 extern char** environ;
@@ -49,8 +49,8 @@ protected:
         if (!display) GTEST_SKIP() << "no X server at DISPLAY";
         XSetErrorHandler(countError);
         const int screen = DefaultScreen(display);
-        host = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kHostWidth, kHostHeight, 0, 0,
-                                   kHostColor);
+        host =
+            XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kHostWidth, kHostHeight, 0, 0, kHostColor);
         XSelectInput(display, host, PointerMotionMask | StructureNotifyMask);
         XMapWindow(display, host);
         waitFor(host, MapNotify);
@@ -68,7 +68,9 @@ protected:
         while (e.type != type);
     }
 
-    GlsSurfaceHandle attach(int width, int height) { return gpu_attach(static_cast<GlsNativeWindow>(host), width, height); }
+    GlsSurfaceHandle attach(int width, int height) {
+        return gpu_attach(static_cast<GlsNativeWindow>(host), width, height);
+    }
 
     // The host's child windows as the server sees them.
     std::vector<Window> children() {
@@ -98,16 +100,21 @@ protected:
     // Every pixel of the window has colour `rgb` (0xRRGGBB), read from the
     // window on the server; names the first wrong pixel.
     ::testing::AssertionResult windowIs(Window w, int width, int height, std::uint32_t rgb) {
+        return windowRegionIs(w, 0, 0, width, height, rgb);
+    }
+
+    // Same for the pixels [x0, x1) x [y0, y1) of the window, rows from the top.
+    ::testing::AssertionResult windowRegionIs(Window w, int x0, int y0, int x1, int y1, std::uint32_t rgb) {
         XSync(display, False);
-        XImage* image = XGetImage(display, w, 0, 0, width, height, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, w, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
         if (!image) return ::testing::AssertionFailure() << "XGetImage failed (window not viewable?)";
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
-        for (int y = 0; y < height && result; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t got = toRgb(image, XGetPixel(image, x, y));
+        for (int y = y0; y < y1 && result; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t got = toRgb(image, XGetPixel(image, x - x0, y - y0));
                 if (got != rgb) {
-                    result = ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
-                                                           << got << ", expected " << rgb;
+                    result = ::testing::AssertionFailure()
+                             << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << rgb;
                     break;
                 }
             }
@@ -194,8 +201,8 @@ TEST_F(X11Surface, OnlyTheFirstRenderMapsTheWindow) {
 
 TEST_F(X11Surface, ResizeThenRenderUsesTheNewSize) {
     struct Case {
-        int width, height;    // passed to gpu_resize
-        int expectW, expectH; // the window afterwards
+        int width, height;     // passed to gpu_resize
+        int expectW, expectH;  // the window afterwards
     } cases[] = {{120, 90, 120, 90}, {20, 10, 20, 10}, {0, -4, 1, 1}, {kHostWidth, 1, kHostWidth, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
@@ -213,6 +220,29 @@ TEST_F(X11Surface, ResizeThenRenderUsesTheNewSize) {
         EXPECT_TRUE(windowIs(w, c.expectW, c.expectH, 0xFF0000));
         gpu_detach(s);
     }
+}
+
+TEST_F(X11Surface, StreamsDrawUprightIntoTheWindowAtEachSize) {
+    // A bar along the top edge and a square in the bottom-right corner: the
+    // window's rows run from the top and the projection follows gpu_resize.
+    struct Case {
+        int width, height;
+    } sizes[] = {{40, 30}, {70, 50}, {25, 60}};
+    GlsSurfaceHandle s = attach(sizes[0].width, sizes[0].height);
+    ASSERT_NE(s, nullptr);
+    const Window w = surfaceWindow();
+    for (const Case& c : sizes) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        gpu_resize(s, c.width, c.height);
+        glsurface::StreamWriter stream;
+        stream.rectangle(0, 0, float(c.width), 3, 0xFF0000)
+            .rectangle(float(c.width - 5), float(c.height - 5), 5, 5, 0x00FF00);
+        gpu_render(s, stream.data(), stream.size(), 0x0000FF, 0);
+        EXPECT_TRUE(windowRegionIs(w, 0, 0, c.width, 3, 0xFF0000));
+        EXPECT_TRUE(windowRegionIs(w, 0, 3, c.width - 5, c.height, 0x0000FF));
+        EXPECT_TRUE(windowRegionIs(w, c.width - 5, c.height - 5, c.width, c.height, 0x00FF00));
+    }
+    gpu_detach(s);
 }
 
 TEST_F(X11Surface, SizesBelowOneGiveOnePixel) {
@@ -329,8 +359,8 @@ TEST_F(X11Surface, ProbeBesideASurfaceLeavesNoContextAndTheSurfaceStillDrawsItsO
 
 TEST_F(X11Surface, TwoSurfacesEachDrawIntoTheirOwnWindow) {
     // Beside the first host, not over it: obscured pixels cannot be read back.
-    const Window secondHost = XCreateSimpleWindow(display, DefaultRootWindow(display), kHostWidth + 20, 0, 50, 50, 0,
-                                                  0, 0);
+    const Window secondHost =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), kHostWidth + 20, 0, 50, 50, 0, 0, 0);
     XMapWindow(display, secondHost);
     XSync(display, False);
     GlsSurfaceHandle a = attach(30, 30);
@@ -363,8 +393,7 @@ TEST(SwapInterval, OnlyALeadingOneWaitsForTheRetrace) {
     struct Case {
         const char* value;
         int interval;
-    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"yes", 0}, {" 1", 0},
-                 {"1", 1},     {"10", 1}, {"1x", 1}};
+    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"yes", 0}, {" 1", 0}, {"1", 1}, {"10", 1}, {"1x", 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(glsurface::swapIntervalFromEnv(c.value), c.interval) << (c.value ? c.value : "(unset)");
     }

@@ -30,9 +30,9 @@ bool createChildWindow(PlatformSurface& surface, std::uintptr_t parent, const XW
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.colormap = surface.colormap;
-    surface.window = XCreateWindow(x, static_cast<::Window>(parent), 0, 0, xWindowSize(width), xWindowSize(height),
-                                   0, visual.depth, InputOutput, visual.visual,
-                                   CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
+    surface.window =
+        XCreateWindow(x, static_cast<::Window>(parent), 0, 0, xWindowSize(width), xWindowSize(height), 0, visual.depth,
+                      InputOutput, visual.visual, CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
     if (!surface.window) return false;
     passPointerThrough(x, surface.window);
     return true;

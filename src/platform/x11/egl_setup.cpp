@@ -76,9 +76,11 @@ EGLDisplay x11EglDisplay(::Display* x) {
 }
 
 EGLConfig chooseConfig(EGLDisplay display, EGLint surfaceType, ::Display* x, int visualDepth) {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                             EGL_BLUE_SIZE, 8, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    const EGLint wanted[] = {
+        EGL_SURFACE_TYPE, surfaceType,   EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER,
+        EGL_RED_SIZE,     8,             EGL_GREEN_SIZE,      8,              EGL_BLUE_SIZE,         8,
+        EGL_STENCIL_SIZE, 8,             EGL_NONE,
+    };
     EGLConfig configs[256];
     EGLint count = 0;
     if (!eglChooseConfig(display, wanted, configs, 256, &count)) return nullptr;

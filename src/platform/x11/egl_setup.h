@@ -3,9 +3,9 @@
 // using it), and the framebuffer and context that the drawing code needs.
 #pragma once
 
+#include <EGL/egl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <EGL/egl.h>
 
 namespace glsurface {
 

@@ -3,23 +3,23 @@
 // Only files under src/platform/x11/ include this.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <EGL/egl.h>
+#include <X11/Xlib.h>
 
 namespace glsurface {
 
 struct FontContext;  // fonts_freetype.cpp: the FreeType library and current font
-struct PlatformFont;  // fonts_freetype.cpp: one face at one raster size and weight
+struct PlatformFont; // fonts_freetype.cpp: one face at one raster size and weight
 
 struct PlatformSurface {
-    bool headless = false;                    // probe: pbuffer, no X window
-    ::Display* display = nullptr;             // shared process-wide connection (not owned)
-    ::Window window = 0;                      // the surface window (0 when headless)
-    ::Colormap colormap = 0;                  // for the window's visual, owned by the surface
-    EGLDisplay eglDisplay = EGL_NO_DISPLAY;   // X11 or surfaceless platform display
-    EGLSurface eglSurface = EGL_NO_SURFACE;   // window surface or pbuffer
+    bool headless = false;                   // probe: pbuffer, no X window
+    ::Display* display = nullptr;            // shared process-wide connection (not owned)
+    ::Window window = 0;                     // the surface window (0 when headless)
+    ::Colormap colormap = 0;                 // for the window's visual, owned by the surface
+    EGLDisplay eglDisplay = EGL_NO_DISPLAY;  // X11 or surfaceless platform display
+    EGLSurface eglSurface = EGL_NO_SURFACE;  // window surface or pbuffer
     EGLContext eglContext = EGL_NO_CONTEXT;
-    FontContext* fontContext = nullptr;       // the "memory device context" of the fonts
+    FontContext* fontContext = nullptr;      // the "memory device context" of the fonts
 };
 
 // Font context life, implemented with the fonts (fonts_freetype.cpp) and

@@ -25,8 +25,8 @@ namespace platform {
 
 PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child) {
     auto* surface = new PlatformSurface();
-    const bool built = child ? buildChildSurface(*surface, parent, width, height)
-                             : buildHeadlessSurface(*surface, width, height);
+    const bool built =
+        child ? buildChildSurface(*surface, parent, width, height) : buildHeadlessSurface(*surface, width, height);
     if (!built) {
         releaseSurfaceObjects(surface, nullptr, 0);
         return nullptr;
