@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Drives a table demo on the X display: a short --frames run, then an
+interactive run in --control mode where xdotool turns the wheel over the
+window (it must reach the host through the surface window) and resizes it.
+
+usage: check_demo.py native PATH_TO_DEMO
+       check_demo.py tk            (python3 -m glsurface.demo; PYTHONPATH set by the caller)
+"""
+import os
+import select
+import shutil
+import subprocess
+import sys
+import time
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def demo_command(argv):
+    if argv[1] == "native":
+        return [argv[2]]
+    if argv[1] == "tk":
+        return [sys.executable, "-m", "glsurface.demo"]
+    fail("unknown demo kind " + argv[1])
+
+
+class Lines:
+    """Reads a child's stdout line by line with a deadline."""
+
+    def __init__(self, process):
+        self.process = process
+        self.buffer = b""
+        self.seen = []
+
+    def wait_for(self, predicate, what, timeout=15.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            while b"\n" in self.buffer:
+                line, self.buffer = self.buffer.split(b"\n", 1)
+                text = line.decode()
+                self.seen.append(text)
+                if predicate(text):
+                    return text
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                fail("timed out waiting for %s; output so far: %r" % (what, self.seen))
+            ready, _, _ = select.select([self.process.stdout], [], [], remaining)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 4096)
+                if not chunk:
+                    fail("demo exited (%s) while waiting for %s; output: %r; stderr: %s"
+                         % (self.process.wait(), what, self.seen, self.process.stderr.read().decode()))
+                self.buffer += chunk
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=10)
+
+
+def check_frames(command):
+    result = subprocess.run(command + ["--frames", "5"], capture_output=True, text=True, timeout=60)
+    if result.returncode != 0 or "median frame time" not in result.stdout:
+        fail("--frames 5 gave %d: %s %s" % (result.returncode, result.stdout, result.stderr))
+    print(result.stdout.strip())
+
+
+def check_wheel_and_resize(command):
+    process = subprocess.Popen(command + ["--control"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    try:
+        lines = Lines(process)
+        window = int(lines.wait_for(lambda l: l.startswith("ready "), "the first frame").split()[1])
+        lines.wait_for(lambda l: l == "row 0", "row 0")
+        # The pointer goes over the middle of the table, where only the
+        # surface window lies above the host's window.
+        xdotool("mousemove", "--window", window, 300, 200)
+        xdotool("click", "--repeat", 2, "--delay", 50, 5)
+        # Both demos scroll three rows per wheel step.
+        lines.wait_for(lambda l: l == "row 6", "row 6 after two wheel steps down")
+        xdotool("click", 4)
+        lines.wait_for(lambda l: l == "row 3", "row 3 after one wheel step up")
+        print("wheel: " + ", ".join(l for l in lines.seen if l.startswith("row ")))
+        xdotool("windowsize", window, 640, 360)
+        print(lines.wait_for(lambda l: l.startswith("size 640x360"), "the resize"))
+        process.stdin.close()
+        code = process.wait(timeout=15)
+        if code != 0:
+            fail("demo exited with %d: %s" % (code, process.stderr.read().decode()))
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def main(argv):
+    if not os.environ.get("DISPLAY"):
+        fail("no DISPLAY: the demo tests need an X server (scripts/with-display.sh starts one)")
+    if shutil.which("xdotool") is None:
+        fail("xdotool is not installed (apt package xdotool)")
+    command = demo_command(argv)
+    check_frames(command)
+    check_wheel_and_resize(command)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
