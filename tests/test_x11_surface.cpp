@@ -2,12 +2,9 @@
 // window of the test's own, what reaches that window's pixels, its life
 // through resize and detach, pointer pass-through, the probe beside a live
 // surface and without any display, and resource use over many cycles.
-#include <EGL/egl.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/shape.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +19,12 @@
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
 #include "platform/vsync.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
+#include <EGL/egl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 extern char** environ;
 
