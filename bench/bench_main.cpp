@@ -1,0 +1,404 @@
+// glsurface-bench: the 1920x1080 table frame, measured side by side in one run.
+//
+//   glsurface-bench [--rounds N] [--frames N] [--png DIR]
+//       cairo against the library on Mesa llvmpipe, the same GL calls replayed
+//       by a minimal loop, allocations and draw calls per steady frame, cold
+//       frames, and (in a child process) the library's CPU cost on Mesa's
+//       no-op driver.
+//   glsurface-bench --noop [--rounds N] [--frames N]
+//       only the no-op driver figures (sets GALLIUM_NOOP=1 itself).
+//   glsurface-bench --callgrind N
+//       N steady frames through glsurface_bench_frame, for bench/callgrind.sh.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "api/surface.h"
+#if GLSURFACE_BENCH_CAIRO
+#include "cairo_frame.h"
+#endif
+#include "commands/draw_stats.h"
+#include "commands/interpreter.h"
+#include "examples/table_frame.h"
+#include "gl_recorder.h"
+#include "glsurface/stream_writer.hpp"
+#include "library_layout.h"
+#include "text/glyph_cache.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::int32_t kWidth = 1920;
+constexpr std::int32_t kHeight = 1080;
+constexpr std::int32_t kBackground = 0xFFFFFF;  // the table frame expects white
+
+// Goals on this machine.
+constexpr double kGoalInstructionsPerGlyph = 200;
+constexpr double kGoalNoopShareOfCairo = 1.0 / 20.0;
+constexpr double kGoalOverReplay = 1.10;
+
+#if GLSURFACE_BENCH_CAIRO
+constexpr bool kHaveCairo = true;
+#else
+constexpr bool kHaveCairo = false;
+#endif
+
+struct Options {
+    int rounds = 5;
+    int frames = 20;
+    int warmup = 5;
+    bool noop = false;
+    int callgrindFrames = 0;
+    std::string pngDir;
+};
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string list(const std::vector<double>& v) {
+    std::string s;
+    char b[32];
+    for (double x : v) {
+        std::snprintf(b, sizeof b, "%s%.3f", s.empty() ? "" : " ", x);
+        s += b;
+    }
+    return s;
+}
+
+}  // namespace
+
+// One frame of the library on the benchmark surface: begin, pre-pass,
+// execution, finished by glFinish. Not inlined, so that callgrind can collect
+// exactly these calls (--toggle-collect=glsurface_bench_frame).
+extern "C" __attribute__((noinline)) void glsurface_bench_frame(glsurface::Surface* surface,
+                                                                 const std::uint8_t* stream, std::uint64_t length) {
+    glsurface::beginFrame(*surface, kBackground);
+    glsurface::prepareGlyphs(*surface, stream, length);
+    glsurface::executeCommands(*surface, stream, length);
+    glFinish();
+}
+
+namespace {
+
+using namespace glsurface;
+
+struct Bench {
+    StreamWriter stream;
+    Surface surface;
+
+    bool start() {
+        examples::buildTableFrame(stream, kWidth, kHeight, 0);
+        if (!createSurfaceWindow(surface, 0, kWidth, kHeight, false)) {
+            std::fprintf(stderr, "no headless OpenGL surface\n");
+            return false;
+        }
+        return true;
+    }
+    ~Bench() {
+        if (surface.platform) releaseSurfaceObjects(surface);
+    }
+    void frame() { glsurface_bench_frame(&surface, stream.data(), static_cast<std::uint64_t>(stream.size())); }
+    double timedFrame() {
+        const auto t0 = Clock::now();
+        frame();
+        return msSince(t0);
+    }
+    std::size_t cachedGlyphs() const {
+        std::size_t n = 0;
+        for (const auto& [key, entry] : surface.fontTable) n += entry.glyphs.size();
+        return n;
+    }
+    // 0xRRGGBB at column x, row y from the top, read from the frame just drawn.
+    std::uint32_t pixel(int x, int y) const {
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    }
+};
+
+template <typename F>
+double medianOfFrames(int frames, F&& frame) {
+    std::vector<double> t;
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        frame();
+        t.push_back(msSince(t0));
+    }
+    return median(t);
+}
+
+// ---- no-op driver: the library's CPU cost ------------------------------------
+
+struct NoopFigures {
+    bool ok = false;
+    double frameMs = 0;
+    std::vector<double> rounds;
+    double glyphs = 0;
+    bool rasterised = true;
+};
+
+int runNoop(const Options& o) {
+    Bench b;
+    if (!b.start()) return 1;
+    b.frame();
+    for (int i = 0; i < o.warmup; ++i) b.frame();
+    std::vector<double> rounds;
+    for (int r = 0; r < o.rounds; ++r) rounds.push_back(medianOfFrames(o.frames, [&] { b.frame(); }));
+    const std::uint32_t glyphs = drawStats().glyphQuads;
+    // The frame was cleared to white and drawn on; with nothing rasterised the
+    // readback holds no white at all.
+    const std::uint32_t probe = b.pixel(kWidth - 3, kHeight - 3);
+    beginFrame(b.surface, 0xFF00FF);
+    glFinish();
+    const std::uint32_t cleared = b.pixel(kWidth / 2, kHeight / 2);
+    std::printf("noop_frame_ms %.4f\n", median(rounds));
+    std::printf("noop_rounds %s\n", list(rounds).c_str());
+    std::printf("noop_glyphs %u\n", glyphs);
+    std::printf("noop_rasterised %d\n", (cleared == 0xFF00FFu || probe == 0xFFFFFFu) ? 1 : 0);
+    return 0;
+}
+
+NoopFigures noopChild(const Options& o) {
+    NoopFigures f;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return f;
+    self[n] = '\0';
+    const std::string cmd = "GALLIUM_NOOP=1 '" + std::string(self) + "' --noop --rounds " + std::to_string(o.rounds) +
+                            " --frames " + std::to_string(o.frames * 5);
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return f;
+    char line[4096];
+    while (std::fgets(line, sizeof line, p)) {
+        char key[64];
+        int used = 0;
+        if (std::sscanf(line, "%63s %n", key, &used) != 1) continue;
+        const std::string k = key;
+        const char* rest = line + used;
+        if (k == "noop_frame_ms") f.frameMs = std::atof(rest);
+        if (k == "noop_glyphs") f.glyphs = std::atof(rest);
+        if (k == "noop_rasterised") f.rasterised = std::atoi(rest) != 0;
+        if (k == "noop_rounds") {
+            char* end = nullptr;
+            for (double v = std::strtod(rest, &end); end != rest; v = std::strtod(rest, &end)) {
+                f.rounds.push_back(v);
+                rest = end;
+            }
+        }
+    }
+    f.ok = pclose(p) == 0 && f.frameMs > 0;
+    return f;
+}
+
+// ---- callgrind: N steady frames ----------------------------------------------
+
+int runCallgrind(const Options& o) {
+    Bench b;
+    if (!b.start()) return 1;
+    for (int i = 0; i < 3; ++i) b.frame();
+    for (int i = 0; i < o.callgrindFrames; ++i) b.frame();
+    std::printf("frames %d\nglyphs_per_frame %u\n", o.callgrindFrames, drawStats().glyphQuads);
+    return 0;
+}
+
+// ---- the side-by-side run ------------------------------------------------------
+
+int runAll(const Options& o) {
+    Bench b;
+    if (!b.start()) return 1;
+    const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
+
+    // Cold frame: fresh surface, fonts, atlas.
+    const std::uint64_t resetsBefore = atlasResetCount();
+    const double glCold = b.timedFrame();
+    const DrawStats coldStats = drawStats();
+    const std::size_t distinct = b.cachedGlyphs();
+    const bool coldReset = atlasResetCount() != resetsBefore;
+    for (int i = 0; i < o.warmup; ++i) b.frame();
+    const DrawStats steady = drawStats();
+
+    // The same frame for cairo, laid out by the library's rules.
+#if GLSURFACE_BENCH_CAIRO
+    const std::vector<bench::PlacedRun> runs = bench::layoutTextRuns(b.surface, b.stream.data(), length);
+    bench::CairoFrame cairo(kWidth, kHeight, kBackground, b.stream.data(), length, runs);
+    auto t0 = Clock::now();
+    cairo.draw();
+    const double cairoCold = msSince(t0);
+    for (int i = 0; i < o.warmup; ++i) cairo.draw();
+    auto cairoFrame = [&] { cairo.draw(); };
+#else
+    const double cairoCold = 0;
+    auto cairoFrame = [] {};
+#endif
+
+    // The frame's GL calls, for the minimal replay loop.
+    bench::startGlRecording();
+    b.frame();
+    const bench::GlRecording recording = bench::stopGlRecording();
+    auto replay = [&] {
+        bench::replayGl(recording);
+        glFinish();
+    };
+    for (int i = 0; i < o.warmup; ++i) replay();
+
+    // Interleaved rounds, so that a noisy machine slows all three alike.
+    std::vector<double> cairoRounds, glRounds, replayRounds;
+    for (int r = 0; r < o.rounds; ++r) {
+        if (kHaveCairo) cairoRounds.push_back(medianOfFrames(o.frames, cairoFrame));
+        glRounds.push_back(medianOfFrames(o.frames, [&] { b.frame(); }));
+        replayRounds.push_back(medianOfFrames(o.frames, replay));
+    }
+
+    // Allocations inside the frame call, over several steady frames.
+    bench::AllocationCounts worst;
+    for (int i = 0; i < 10; ++i) {
+        bench::startCountingAllocations();
+        b.frame();
+        const bench::AllocationCounts c = bench::stopCountingAllocations();
+        worst.operatorNew = std::max(worst.operatorNew, c.operatorNew);
+        worst.mallocs = std::max(worst.mallocs, c.mallocs);
+    }
+
+    b.frame();
+    // A cell fill (second data row, right inset of the last column), away from text and grid.
+    const int fillX = static_cast<int>(examples::tableShape(kWidth, kHeight).columns * examples::kTableColumnWidth) - 3;
+    const int fillY = 2 * static_cast<int>(examples::kTableRowHeight) + 2;
+    const std::uint32_t glFill = b.pixel(fillX, fillY);
+#if GLSURFACE_BENCH_CAIRO
+    const std::uint32_t cairoFill = cairo.pixel(fillX, fillY);
+    if (!o.pngDir.empty()) {
+        cairo.writePng((o.pngDir + "/cairo-frame.png").c_str());
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        bench::writeGlFramePng((o.pngDir + "/glsurface-frame.png").c_str(), kWidth, kHeight, rgba.data());
+    }
+    const std::size_t cairoGlyphs = cairo.glyphCount();
+#else
+    const std::uint32_t cairoFill = 0;
+    const std::size_t cairoGlyphs = 0;
+#endif
+
+    // A second fresh surface: process-wide state (reference fonts, font
+    // configuration) is warm, so its cold frame is the per-surface cost.
+    double secondCold = 0;
+    std::size_t secondDistinct = 0;
+    {
+        Surface fresh;
+        if (createSurfaceWindow(fresh, 0, kWidth, kHeight, false)) {
+            const auto c0 = Clock::now();
+            glsurface_bench_frame(&fresh, b.stream.data(), length);
+            secondCold = msSince(c0);
+            for (const auto& [key, entry] : fresh.fontTable) secondDistinct += entry.glyphs.size();
+            releaseSurfaceObjects(fresh);
+        }
+    }
+
+    const NoopFigures noop = noopChild(o);
+
+    const double cairoMs = median(cairoRounds), glMs = median(glRounds), replayMs = median(replayRounds);
+    const double glyphs = steady.glyphQuads;
+    std::printf("glsurface-bench: table frame %dx%d, %d bytes, %u glyph quads, %u solid quads\n", kWidth, kHeight,
+                b.stream.size(), steady.glyphQuads, steady.solidQuads);
+    std::printf("  medians of %d rounds x %d frames (round medians in brackets)\n\n", o.rounds, o.frames);
+    if (!kHaveCairo) std::printf("1. against cairo: cairo was not found at build time; no cairo figures\n");
+    if (kHaveCairo)
+        std::printf("1. against cairo (ARGB32 image, subpixel text, %zu glyphs at the library's positions)\n",
+                    cairoGlyphs);
+    std::printf("   cairo                      %8.3f ms/frame  [%s]\n", cairoMs, list(cairoRounds).c_str());
+    std::printf("   glsurface on llvmpipe      %8.3f ms/frame  [%s]\n", glMs, list(glRounds).c_str());
+    std::printf("   ratio cairo / glsurface    %8.2f\n", cairoMs / glMs);
+    std::printf("   cold frame: cairo %.3f ms, glsurface %.3f ms\n", cairoCold, glCold);
+    std::printf("   same cell fill: glsurface %06X, cairo %06X\n\n", glFill, cairoFill);
+
+    std::printf("2. library CPU cost (Mesa no-op driver, child process with GALLIUM_NOOP=1)\n");
+    if (noop.ok) {
+        std::printf("   frame                      %8.4f ms/frame  [%s]\n", noop.frameMs, list(noop.rounds).c_str());
+        std::printf("   per glyph                  %8.1f ns\n", noop.frameMs * 1e6 / noop.glyphs);
+        std::printf("   share of cairo's frame     1/%.1f (goal at most 1/%.0f: %s)\n", cairoMs / noop.frameMs,
+                    1.0 / kGoalNoopShareOfCairo, noop.frameMs <= cairoMs * kGoalNoopShareOfCairo ? "met" : "missed");
+        std::printf("   nothing rasterised         %s\n", noop.rasterised ? "NO: pixels were drawn" : "yes (verified)");
+    } else {
+        std::printf("   child run failed\n");
+    }
+    std::printf("   instructions per glyph: bench/callgrind.sh (goal at most %.0f)\n\n", kGoalInstructionsPerGlyph);
+
+    std::printf("3. heap allocations per steady frame (worst of 10)\n");
+    std::printf("   operator new (our code)    %8llu  (goal 0: %s)\n",
+                static_cast<unsigned long long>(worst.operatorNew), worst.operatorNew == 0 ? "met" : "missed");
+    std::printf("   malloc family, any library %8llu  (Mesa's own work; not ours)\n\n",
+                static_cast<unsigned long long>(worst.mallocs));
+
+    const std::uint32_t batched = steady.flushes * 3;
+    std::printf("4. draw calls per steady frame (DrawStats)\n");
+    std::printf("   draw calls %u: %u flushes (at most 1 solid + 2 glyph calls each), %u immediate records\n",
+                steady.drawCalls, steady.flushes, steady.drawCalls > batched ? steady.drawCalls - batched : 0);
+    std::printf("   texture binds %u, atlas uploads %u, atlas resets %u\n\n", steady.textureBinds, steady.atlasUploads,
+                steady.atlasResets);
+
+    std::printf("5. cold frame (fresh surface)\n");
+    std::printf("   %zu distinct glyphs, %u atlas uploads%s\n", distinct, coldStats.atlasUploads,
+                coldReset ? " (the atlas was wiped)" : "");
+    std::printf("   first surface of the process: %.3f ms, %.1f us per distinct glyph (%.1f us above a steady frame)\n",
+                glCold, glCold * 1e3 / static_cast<double>(distinct),
+                (glCold - glMs) * 1e3 / static_cast<double>(distinct));
+    if (secondDistinct > 0)
+        std::printf("   a second fresh surface:       %.3f ms, %.1f us per distinct glyph (%.1f us above a steady frame)\n\n",
+                    secondCold, secondCold * 1e3 / static_cast<double>(secondDistinct),
+                    (secondCold - glMs) * 1e3 / static_cast<double>(secondDistinct));
+
+    std::printf("6. minimal loop: the frame's %zu recorded GL calls replayed%s\n", recording.calls.size(),
+                recording.unreplayable ? " (INCOMPLETE: uploads in the frame)" : "");
+    std::printf("   replay                     %8.3f ms/frame  [%s]\n", replayMs, list(replayRounds).c_str());
+    std::printf("   glsurface / replay         %8.3f (goal at most %.2f: %s)\n", glMs / replayMs, kGoalOverReplay,
+                glMs <= replayMs * kGoalOverReplay ? "met" : "missed");
+    (void)glyphs;
+    return 0;
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--rounds") o.rounds = std::max(1, std::atoi(value()));
+        else if (a == "--frames") o.frames = std::max(1, std::atoi(value()));
+        else if (a == "--noop") o.noop = true;
+        else if (a == "--callgrind") o.callgrindFrames = std::max(1, std::atoi(value()));
+        else if (a == "--png") o.pngDir = value();
+        else {
+            std::fprintf(stderr, "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --callgrind N\n");
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse(argc, argv);
+    if (o.noop) {
+        setenv("GALLIUM_NOOP", "1", 1);  // before the first EGL call
+        return runNoop(o);
+    }
+    if (o.callgrindFrames > 0) return runCallgrind(o);
+    return runAll(o);
+}
