@@ -1,0 +1,252 @@
+// Text as it reaches the pixels: per-channel blending, batching order against
+// rectangles, clipping of clipped texts, a typical frame, and a frame whose
+// glyphs need more than one atlas. Checks do not depend on whether the font
+// renderer gives per-channel or grayscale coverage, nor on the exact font:
+// exact colours are asserted only inside a full block (U+2588), where every
+// channel has full coverage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "commands/draw_stats.h"
+#include "support/frame_test.h"
+
+namespace {
+
+using glsurface::FrameImage;
+using glsurface::OffscreenOptions;
+using glsurface::StreamWriter;
+using glsurface::test::framesEqual;
+using glsurface::test::outsideIs;
+using glsurface::test::regionIs;
+using glsurface::test::render;
+using glsurface::test::rgbAt;
+
+const std::u16string kBlock = u"\u2588";
+
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// The bounding box of the pixels of `area` whose colour is not `rgb`.
+Box boundsNot(const FrameImage& image, std::uint32_t rgb, Box area) {
+    Box b{area.x1, area.y1, area.x0, area.y0};
+    for (int y = area.y0; y < area.y1; ++y) {
+        for (int x = area.x0; x < area.x1; ++x) {
+            if (rgbAt(image, x, y) == rgb) continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x + 1);
+            b.y1 = std::max(b.y1, y + 1);
+        }
+    }
+    return b;
+}
+Box boundsNot(const FrameImage& image, std::uint32_t rgb) { return boundsNot(image, rgb, {0, 0, image.width, image.height}); }
+
+OffscreenOptions background(std::int32_t colour) {
+    OffscreenOptions o;
+    o.background = colour;
+    return o;
+}
+
+TEST(TextPixels, FullCoverageGivesExactlyTheTextColourOverAnyBackground) {
+    struct Case {
+        std::int32_t background;
+        std::int32_t text;
+        bool rectangleBeneath;  // the background is a batched rectangle, not the clear colour
+    } cases[] = {
+        {0x000000, 0xFFFFFF, false}, {0xFFFFFF, 0x000000, false}, {0x3366CC, 0xFFCC00, false},
+        {0x00FF00, 0xFF00FF, true},  {0x804020, 0x1080F0, true},
+    };
+    for (const Case& c : cases) {
+        StreamWriter w;
+        if (c.rectangleBeneath) w.rectangle(0, 0, 64, 64, c.background);
+        w.textBox(4, 4, 56, 56, c.text, 40.0f, glsurface::kTextCentred, kBlock);
+        const FrameImage image = render(w, 64, 64, background(c.rectangleBeneath ? 0x0000FF : c.background));
+        const Box b = boundsNot(image, static_cast<std::uint32_t>(c.background));
+        ASSERT_GT(b.x1 - b.x0, 16) << "the block is drawn";
+        ASSERT_GT(b.y1 - b.y0, 30) << "the block is drawn";
+        EXPECT_TRUE(regionIs(image, b.x0 + 3, b.y0 + 2, b.x1 - 3, b.y1 - 2, static_cast<std::uint32_t>(c.text)))
+            << "text " << std::hex << c.text << " over " << c.background;
+    }
+}
+
+TEST(TextPixels, BoxTextLiesAboveLaterRectanglesUntilAFlush) {
+    struct Case {
+        bool flushBetween;
+        bool textVisible;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        StreamWriter w;
+        w.textBox(0, 0, 64, 64, 0xFF0000, 40.0f, glsurface::kTextCentred, kBlock);
+        if (c.flushBetween) w.flush();
+        w.rectangle(0, 0, 64, 64, 0x00FF00);
+        const FrameImage image = render(w, 64, 64);
+        const Box b = boundsNot(image, 0x00FF00);
+        EXPECT_EQ(!b.empty(), c.textVisible) << (c.flushBetween ? "with" : "without") << " a flush between";
+        if (c.textVisible) {
+            EXPECT_TRUE(regionIs(image, b.x0 + 3, b.y0 + 2, b.x1 - 3, b.y1 - 2, 0xFF0000));
+        }
+    }
+}
+
+TEST(TextPixels, ClippedTextChangesNothingOutsideItsClipRectangle) {
+    StreamWriter w;
+    w.rectangle(0, 0, 100, 60, 0x202020)  // pending when the clipped text flushes: lies beneath it
+        .clippedText(20, 10, 30, 25, 0, 0xFFFFFF, 40.0f, 0, u"WWWW\u2588\u2588");
+    const FrameImage image = render(w, 100, 60, background(0x202020));
+    EXPECT_TRUE(outsideIs(image, 20, 10, 50, 35, 0x202020));
+    const Box b = boundsNot(image, 0x202020);
+    EXPECT_FALSE(b.empty()) << "the text shows inside the clip rectangle";
+}
+
+TEST(TextPixels, AnEmptyClippedTextStillFlushesAndTurnsTheScissorOff) {
+    // Box text pending, an empty clipped text on a tiny rectangle, then a
+    // rectangle over everything: the clipped text drew the box text first,
+    // so the rectangle hides it, and the rectangle is not clipped.
+    StreamWriter w;
+    w.textBox(0, 0, 64, 64, 0xFF0000, 40.0f, glsurface::kTextCentred, kBlock)
+        .clippedText(2, 2, 3, 3, 0, 0xFFFFFF, 12.0f, 0, u"")
+        .rectangle(0, 0, 64, 64, 0x00FF00);
+    const FrameImage image = render(w, 64, 64, background(0x0000FF));
+    EXPECT_TRUE(regionIs(image, 0, 0, 64, 64, 0x00FF00));
+}
+
+TEST(TextPixels, ClipRectanglesTurnIntoWholeRows) {
+    constexpr std::int32_t kText = 0xFFD000;
+    constexpr std::int32_t kBack = 0x102030;
+    struct Case {
+        float clipY, clipHeight;
+        int row0, row1;  // window rows [row0, row1) drawn
+    } cases[] = {
+        {10.7f, 20.6f, 11, 31},  // scissor y 100 - 31 = 69, height 20
+        {5.5f, 20.7f, 6, 26},    // scissor y 100 - 26 = 74, height 20
+    };
+    for (const Case& c : cases) {
+        // Precondition: with a clip 20 pixels taller on each side (the same
+        // baseline), the block covers the checked columns one row beyond.
+        StreamWriter wide;
+        wide.clippedText(0, c.clipY - 20, 60, c.clipHeight + 40, 5, kText, 60.0f, 0, kBlock);
+        const FrameImage unclipped = render(wide, 60, 100, background(kBack));
+        ASSERT_TRUE(regionIs(unclipped, 10, c.row0 - 1, 30, c.row1 + 1, kText)) << "precondition, clip y " << c.clipY;
+
+        StreamWriter w;
+        w.clippedText(10.9f, c.clipY, 20.9f, c.clipHeight, 5, kText, 60.0f, 0, kBlock);
+        const FrameImage image = render(w, 60, 100, background(kBack));
+        EXPECT_TRUE(regionIs(image, 10, c.row0, 30, c.row1, kText)) << "clip y " << c.clipY;
+        EXPECT_TRUE(outsideIs(image, 10, c.row0, 30, c.row1, kBack)) << "clip y " << c.clipY;
+    }
+}
+
+TEST(TextPixels, ATypicalFrameShowsItsTextInsideTheCell) {
+    StreamWriter w;
+    w.rectangle(10, 10, 120, 24, 0xF0F0F0).textBox(10, 10, 120, 24, 0x202020, 13.0f, 0, "Hello, world").flush();
+    const FrameImage image = render(w, 160, 44, background(0xFFFFFF));
+    EXPECT_TRUE(outsideIs(image, 10, 10, 130, 34, 0xFFFFFF)) << "the text stays in its cell";
+    const Box ink = boundsNot(image, 0xF0F0F0, {10, 10, 130, 34});
+    // Non-background pixels, starting at the inset, some of them dark.
+    EXPECT_GE(ink.x0, 10 + 5 - 2);
+    EXPECT_GT(ink.x1 - ink.x0, 40) << "a dozen characters at 13 pixels";
+    EXPECT_GT(ink.y1 - ink.y0, 7);
+    int dark = 0;
+    for (int y = 10; y < 34; ++y) {
+        for (int x = 10; x < 130; ++x) dark += (rgbAt(image, x, y) & 0xFF) < 0x80 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 20) << "readable: many strongly covered pixels";
+}
+
+TEST(TextPixels, HostileFontSizesFinishTheFrame) {
+    const float sizes[] = {1e9f, 2147483520.0f, std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::max(), -1e9f};
+    for (bool powerOfTwo : {false, true}) {
+        for (float size : sizes) {
+            StreamWriter w;
+            w.textBox(5, 5, 50, 20, 0x000000, size, 0, u"Wg\u2588 \u2026")
+                .textBox(5, 5, 50, 20, 0x000000, size, glsurface::kTextCentred | glsurface::kTextBold, u"Wide text")
+                .clippedText(0, 0, 64, 32, 3, 0x000000, size, 0, u"Wg\u2588")
+                .rectangle(60, 28, 4, 4, 0x00FF00);
+            OffscreenOptions options = background(0xFFFFFF);
+            options.powerOfTwoText = powerOfTwo;
+            const FrameImage image = render(w, 64, 32, options);
+            EXPECT_TRUE(regionIs(image, 60, 28, 64, 32, 0x00FF00)) << "size " << size << " ends the frame early";
+            if (!powerOfTwo && (size == 1e9f || size == 2147483520.0f)) {
+                // Glyphs that large can never be placed in the atlas: nothing is drawn or uploaded.
+                EXPECT_EQ(glsurface::drawStats().atlasUploads, 0u) << "size " << size;
+                EXPECT_TRUE(outsideIs(image, 60, 28, 64, 32, 0xFFFFFF)) << "size " << size;
+            }
+        }
+    }
+}
+
+// Rows of large single capitals in centred boxes, laid out without overlap.
+// Their glyphs take more than the whole atlas, so it is wiped during the
+// frame, also while glyph quads of earlier texts wait to be drawn; the texts
+// of any one row fit in one atlas together.
+struct BigRow {
+    int y0, y1;          // window rows the row's cells cover
+    StreamWriter texts;  // the row's text records
+};
+
+std::vector<BigRow> bigRows() {
+    const std::vector<std::vector<float>> sizes = {
+        {400, 380, 360, 340, 200},
+        {320, 300, 280, 260, 240, 200},
+        {220, 200, 180, 160, 150, 150, 150, 150, 150},
+        {150, 150, 150, 150, 150, 150, 150, 150, 150, 150, 150},
+        {150, 150, 150, 150, 150, 150, 150, 150, 150, 150, 150},
+    };
+    // Capitals without descenders; the last row is bold, so no (letter, size,
+    // weight) repeats a glyph of another text.
+    const std::u16string letters = u"MBDHKNRUAEGOPSXZVTLFCY";
+    std::vector<BigRow> rows;
+    float y = 0;
+    std::size_t n = 0;
+    for (std::size_t r = 0; r < sizes.size(); ++r) {
+        const float height = sizes[r][0] * 0.8f;
+        BigRow row{static_cast<int>(y), static_cast<int>(y + height), {}};
+        float x = 0;
+        for (float size : sizes[r]) {
+            const float width = size * 0.9f + 10;
+            const std::uint8_t flags = glsurface::kTextCentred | (r + 1 == sizes.size() ? glsurface::kTextBold : 0);
+            row.texts.textBox(x, y, width, height, 0x000000, size, flags, letters.substr(n++ % letters.size(), 1));
+            x += width;
+        }
+        rows.push_back(std::move(row));
+        y += height;
+    }
+    return rows;
+}
+
+TEST(TextPixels, TextsNeedingMoreThanOneAtlasAreAllDrawn) {
+    constexpr int kWidth = 1600;
+    constexpr int kHeight = 1000;
+    const std::vector<BigRow> rows = bigRows();
+    std::vector<std::uint8_t> all;
+    for (const BigRow& row : rows) all.insert(all.end(), row.texts.bytes().begin(), row.texts.bytes().end());
+    const FrameImage frame = render(all, kWidth, kHeight, background(0xFFFFFF));
+    ASSERT_GE(glsurface::drawStats().atlasResets, 2u) << "the frame should need more than one atlas";
+
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const BigRow& row = rows[r];
+        const FrameImage alone = render(row.texts, kWidth, kHeight, background(0xFFFFFF));
+        ASSERT_EQ(glsurface::drawStats().atlasResets, 0u) << "row " << r << " alone fits one atlas";
+        ASSERT_TRUE(outsideIs(alone, 0, row.y0, kWidth, row.y1, 0xFFFFFF)) << "layout: row " << r << " spills";
+        // The same pixels in the row as when it is drawn alone.
+        for (int y = row.y0; y < row.y1; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (rgbAt(frame, x, y) != rgbAt(alone, x, y)) {
+                    ADD_FAILURE() << "row " << r << " differs first at (" << x << ", " << y << ")";
+                    EXPECT_TRUE(framesEqual(frame, alone));  // saves both frames
+                    return;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
