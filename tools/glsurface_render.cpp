@@ -1,0 +1,172 @@
+// glsurface-render: renders a command stream file headless and writes the
+// frame as a PNG, or prints one pixel as gpu_probe_pixel reports it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "api/offscreen.h"
+#include "cli_args.h"
+#include "dump_format.h"
+#include "glsurface/glsurface.h"
+#include "png_output.h"
+#include "tool_io.h"
+
+namespace {
+
+using namespace glsurface::tools;
+
+const char kHelp[] =
+    "usage: glsurface-render STREAM -o OUT.png [--size WxH] [--background RRGGBB|none]\n"
+    "                        [--pot] [--allow-trailing]\n"
+    "       glsurface-render STREAM --probe X,Y [--size WxH] [--allow-trailing]\n"
+    "Renders a command stream file offscreen (no display needed).\n"
+    "  -o OUT.png          write the frame as an RGB PNG; written atomically (a temporary\n"
+    "                      file beside it, synced, then renamed), so no half-written file\n"
+    "                      and no file at all on any error\n"
+    "  --size WxH          frame size, each side 1 to 16384 (default 1920x1080)\n"
+    "  --background C      clear colour as six hex digits RRGGBB (default FFFFFF); 'none'\n"
+    "                      passes -1, which the library clears to white\n"
+    "  --pot               rasterise text at power-of-two sizes\n"
+    "  --probe X,Y         print the pixel at column X, row Y (0 at the top) as eight\n"
+    "                      hex digits AARRGGBB, exactly as gpu_probe_pixel returns it\n"
+    "                      (over black: --background and --pot do not apply); no -o\n"
+    "  --allow-trailing    render a stream that ends early (the library draws what\n"
+    "                      comes before the stop); without it that is an error\n"
+    "exit codes:\n"
+    "  0 done   2 bad arguments   3 stream file missing, unreadable or over 2 GiB\n"
+    "  4 size or probe position out of range\n"
+    "  5 the stream ends early: a byte that is not an opcode, or a truncated record\n"
+    "  6 the output file cannot be written   7 no offscreen rendering surface\n";
+
+struct Options {
+    std::string stream;
+    std::string output;
+    std::int32_t width = 1920, height = 1080;
+    std::int32_t background = 0xFFFFFF;
+    bool powerOfTwoText = false;
+    bool allowTrailing = false;
+    bool probe = false;
+    long long probeX = 0, probeY = 0;
+};
+
+struct Failure {
+    int code;
+    std::string message;
+};
+
+int report(const Failure& f) {
+    std::fprintf(stderr, "glsurface-render: %s\n", f.message.c_str());
+    return f.code;
+}
+
+bool parseBackground(const std::string& text, std::int32_t& out) {
+    if (text == "none") return out = -1, true;
+    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    out = static_cast<std::int32_t>(std::strtol(digits.c_str(), nullptr, 16));
+    return true;
+}
+
+// Fills `o` from the arguments; returns false with `failure` set.
+bool parseArguments(int argc, char** argv, Options& o, Failure& failure) {
+    bool sizeInRange = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const std::string value = hasValue ? argv[i + 1] : "";
+        auto bad = [&](const std::string& m) { return failure = {kExitUsage, m}, false; };
+        if ((arg == "-o" || arg == "--size" || arg == "--background" || arg == "--probe") && !hasValue)
+            return bad(arg + " needs a value");
+        if (arg == "-o") {
+            o.output = value, ++i;
+        } else if (arg == "--size") {
+            const auto r = glsurface::cli::parseSize(value, o.width, o.height);
+            if (r == glsurface::cli::SizeResult::Malformed) return bad("--size wants WxH, got '" + value + "'");
+            sizeInRange = sizeInRange && r == glsurface::cli::SizeResult::Ok;
+            if (!sizeInRange) failure = {kExitRange, "size " + value + " is out of range: each side must be 1 to 16384"};
+            ++i;
+        } else if (arg == "--background") {
+            if (!parseBackground(value, o.background)) return bad("--background wants RRGGBB or none, got '" + value + "'");
+            ++i;
+        } else if (arg == "--probe") {
+            if (!glsurface::cli::parsePair(value, ',', o.probeX, o.probeY)) return bad("--probe wants X,Y, got '" + value + "'");
+            o.probe = true, ++i;
+        } else if (arg == "--pot") {
+            o.powerOfTwoText = true;
+        } else if (arg == "--allow-trailing") {
+            o.allowTrailing = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return bad("unknown option '" + arg + "' (see --help)");
+        } else if (!o.stream.empty()) {
+            return bad("more than one stream file given ('" + o.stream + "', '" + arg + "')");
+        } else {
+            o.stream = arg;
+        }
+    }
+    if (o.stream.empty()) return failure = {kExitUsage, "no stream file given (see --help)"}, false;
+    if (o.probe && !o.output.empty()) return failure = {kExitUsage, "--probe prints a pixel and writes no file: drop -o"}, false;
+    if (!o.probe && o.output.empty()) return failure = {kExitUsage, "no output given: -o OUT.png or --probe X,Y"}, false;
+    if (!sizeInRange) return false;
+    if (o.probe && (o.probeX < 0 || o.probeY < 0 || o.probeX >= o.width || o.probeY >= o.height)) {
+        failure = {kExitRange, "probe position " + std::to_string(o.probeX) + "," + std::to_string(o.probeY) +
+                                   " lies outside the " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                                   " frame"};
+        return false;
+    }
+    return true;
+}
+
+// A stream that ends before its length is an error unless allowed.
+bool checkStream(const Options& o, const std::vector<std::uint8_t>& bytes, Failure& failure) {
+    glsurface::StreamReader reader(bytes.data(), bytes.size());
+    glsurface::Record record;
+    while (reader.next(record)) {
+    }
+    if (reader.stopReason() == glsurface::StopReason::End || o.allowTrailing) return true;
+    failure = {kExitStream, "'" + o.stream + "' ends early at byte " + std::to_string(reader.offset()) + " of " +
+                                std::to_string(bytes.size()) + ": " +
+                                describeStop(bytes.data(), bytes.size(), reader.offset(), reader.stopReason()) +
+                                " (--allow-trailing renders what comes before)"};
+    return false;
+}
+
+int probe(const Options& o, const std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t pixel =
+        gpu_probe_pixel(bytes.data(), static_cast<std::int32_t>(bytes.size()), o.width, o.height,
+                        static_cast<std::int32_t>(o.probeX), static_cast<std::int32_t>(o.probeY));
+    if (pixel == GLSURFACE_PROBE_FAILED) return report({kExitRender, "no offscreen rendering surface could be made"});
+    std::printf("%08X\n", static_cast<unsigned>(pixel));
+    return kExitOk;
+}
+
+int renderToPng(const Options& o, const std::vector<std::uint8_t>& bytes) {
+    glsurface::OffscreenOptions options;
+    options.background = o.background;
+    options.powerOfTwoText = o.powerOfTwoText;
+    glsurface::FrameImage image;
+    if (!glsurface::renderOffscreen(bytes.data(), static_cast<std::int64_t>(bytes.size()), o.width, o.height, options,
+                                    image))
+        return report({kExitRender, "no offscreen rendering surface could be made"});
+    std::string error;
+    if (!writeFileAtomically(o.output, [&](std::FILE* f) { return writePngRgb(f, image); }, error))
+        return report({kExitOutput, error});
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return std::fputs(kHelp, stdout), kExitOk;
+    }
+    Options options;
+    Failure failure{kExitOk, ""};
+    if (!parseArguments(argc, argv, options, failure)) return report(failure);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readStreamFile(options.stream, bytes, error)) return report({kExitInput, error});
+    if (!checkStream(options, bytes, failure)) return report(failure);
+    return options.probe ? probe(options, bytes) : renderToPng(options, bytes);
+}
