@@ -32,6 +32,7 @@ constexpr std::uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, k
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kSize = 32;
+constexpr double kPi = 3.14159265358979323846;
 
 // Distance from (px, py) to the segment a-b.
 double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
@@ -113,7 +114,7 @@ Points startingAt(const Points& p, std::size_t first) {
 Points star() {
     Points p;
     for (int k = 0; k < 5; ++k) {
-        const double a = -M_PI / 2 + k * 4 * M_PI / 5;
+        const double a = -kPi / 2 + k * 4 * kPi / 5;
         p.push_back(float(16 + 15 * std::cos(a)));
         p.push_back(float(16 + 15 * std::sin(a)));
     }
