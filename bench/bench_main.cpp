@@ -82,17 +82,23 @@ std::string list(const std::vector<double>& v) {
     return s;
 }
 
-}  // namespace
-
 // One frame of the library on the benchmark surface: begin, pre-pass,
-// execution, finished by glFinish. Not inlined, so that callgrind can collect
-// exactly these calls (--toggle-collect=glsurface_bench_frame).
-extern "C" __attribute__((noinline)) void glsurface_bench_frame(glsurface::Surface* surface,
-                                                                 const std::uint8_t* stream, std::uint64_t length) {
+// execution, finished by glFinish.
+__attribute__((noinline)) void libraryFrame(glsurface::Surface* surface, const std::uint8_t* stream,
+                                            std::uint64_t length) {
     glsurface::beginFrame(*surface, kBackground);
     glsurface::prepareGlyphs(*surface, stream, length);
     glsurface::executeCommands(*surface, stream, length);
     glFinish();
+}
+
+}  // namespace
+
+// The measured steady frames under callgrind go through this function alone
+// (--toggle-collect=glsurface_bench_frame); warm-up frames call libraryFrame.
+extern "C" __attribute__((noinline)) void glsurface_bench_frame(glsurface::Surface* surface,
+                                                                 const std::uint8_t* stream, std::uint64_t length) {
+    libraryFrame(surface, stream, length);
 }
 
 namespace {
@@ -114,7 +120,7 @@ struct Bench {
     ~Bench() {
         if (surface.platform) releaseSurfaceObjects(surface);
     }
-    void frame() { glsurface_bench_frame(&surface, stream.data(), static_cast<std::uint64_t>(stream.size())); }
+    void frame() { libraryFrame(&surface, stream.data(), static_cast<std::uint64_t>(stream.size())); }
     double timedFrame() {
         const auto t0 = Clock::now();
         frame();
@@ -212,8 +218,9 @@ NoopFigures noopChild(const Options& o) {
 int runCallgrind(const Options& o) {
     Bench b;
     if (!b.start()) return 1;
-    for (int i = 0; i < 3; ++i) b.frame();
-    for (int i = 0; i < o.callgrindFrames; ++i) b.frame();
+    const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
+    for (int i = 0; i < 3; ++i) libraryFrame(&b.surface, b.stream.data(), length);
+    for (int i = 0; i < o.callgrindFrames; ++i) glsurface_bench_frame(&b.surface, b.stream.data(), length);
     std::printf("frames %d\nglyphs_per_frame %u\n", o.callgrindFrames, drawStats().glyphQuads);
     return 0;
 }
@@ -304,7 +311,7 @@ int runAll(const Options& o) {
         Surface fresh;
         if (createSurfaceWindow(fresh, 0, kWidth, kHeight, false)) {
             const auto c0 = Clock::now();
-            glsurface_bench_frame(&fresh, b.stream.data(), length);
+            libraryFrame(&fresh, b.stream.data(), length);
             secondCold = msSince(c0);
             for (const auto& [key, entry] : fresh.fontTable) secondDistinct += entry.glyphs.size();
             releaseSurfaceObjects(fresh);

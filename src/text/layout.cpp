@@ -59,6 +59,50 @@ void appendQuad(GlyphBatch& batch, const Glyph& g, float penX, float baselineY, 
     batch.colours.insert(batch.colours.end(), colours, colours + 12);
 }
 
+// Appends the quads of one run through plain pointers: the three arrays grow
+// once for the most quads the run can add (within their kept storage once
+// warm) and are cut back to what was written. Only for runs whose glyphs are
+// already looked up: a lookup may flush the batch.
+class QuadAppender {
+public:
+    QuadAppender(GlyphBatch& batch, std::size_t maxQuads)
+        : batch_(batch),
+          positions_(batch.positions.size()),
+          texcoords_(batch.texcoords.size()),
+          colours_(batch.colours.size()) {
+        batch.positions.resize(positions_ + 8 * maxQuads);
+        batch.texcoords.resize(texcoords_ + 8 * maxQuads);
+        batch.colours.resize(colours_ + 12 * maxQuads);
+    }
+    QuadAppender(const QuadAppender&) = delete;
+    QuadAppender& operator=(const QuadAppender&) = delete;
+    ~QuadAppender() {
+        batch_.positions.resize(positions_ + 8 * quads_);
+        batch_.texcoords.resize(texcoords_ + 8 * quads_);
+        batch_.colours.resize(colours_ + 12 * quads_);
+    }
+
+    void add(const Glyph& g, float penX, float baselineY, float scale, const Rgb& c) {
+        const float x0 = std::floor(static_cast<float>(g.bearingX) * scale + penX + 0.5f);
+        const float y0 = std::floor(baselineY - static_cast<float>(g.bearingY) * scale + 0.5f);
+        const float x1 = static_cast<float>(g.width) * scale + x0;
+        const float y1 = static_cast<float>(g.height) * scale + y0;
+        float* p = batch_.positions.data() + positions_ + 8 * quads_;
+        p[0] = x0, p[1] = y0, p[2] = x1, p[3] = y0, p[4] = x1, p[5] = y1, p[6] = x0, p[7] = y1;
+        float* t = batch_.texcoords.data() + texcoords_ + 8 * quads_;
+        t[0] = g.texLeft, t[1] = g.texTop, t[2] = g.texRight, t[3] = g.texTop;
+        t[4] = g.texRight, t[5] = g.texBottom, t[6] = g.texLeft, t[7] = g.texBottom;
+        float* k = batch_.colours.data() + colours_ + 12 * quads_;
+        for (int v = 0; v < 4; ++v) k[3 * v] = c.r, k[3 * v + 1] = c.g, k[3 * v + 2] = c.b;
+        ++quads_;
+    }
+
+private:
+    GlyphBatch& batch_;
+    std::size_t positions_, texcoords_, colours_;  // sizes before the run
+    std::size_t quads_ = 0;
+};
+
 // Looks up every unit once, keeping its Glyph and the running sums of its
 // advances (the same additions, in the same order, as measuring each prefix
 // afresh from the first unit).
@@ -135,9 +179,10 @@ void drawTextBox(Surface& surface, const TextBoxRecord& record) {
                          colour.r, colour.g, colour.b, batch);
         return;
     }
+    QuadAppender quads(batch, length);
     for (std::uint32_t i = 0; i < length; ++i) {
         const Glyph& glyph = *glyphs[i];
-        if (glyph.drawable) appendQuad(batch, glyph, penX, baselineY, scale, colour);
+        if (glyph.drawable) quads.add(glyph, penX, baselineY, scale, colour);
         penX = penX + fontSize * glyph.advance;
     }
 }
