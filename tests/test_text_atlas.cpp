@@ -69,23 +69,34 @@ std::vector<std::uint8_t> atlasRegion(const std::vector<std::uint8_t>& atlas, in
     return ::testing::AssertionSuccess();
 }
 
-TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForABlank) {
-    TextSurface s;
-    GLSURFACE_REQUIRE_SURFACE(s);
-    ASSERT_EQ(s.surface.atlasTexture, 0u);
-    FontEntry& font = s.font(20.0f);
-    const Glyph& space = s.glyph(font, u' ');
-    EXPECT_NE(s.surface.atlasTexture, 0u);
-    EXPECT_EQ(s.surface.atlasSize, kAtlas);
-    EXPECT_EQ(s.surface.boundTexture, s.surface.atlasTexture);
-    EXPECT_FALSE(space.drawable);
-    EXPECT_GT(space.advance, 0.0f) << "a blank still moves the pen";
-    EXPECT_EQ(space.texLeft, 0.0f);
-    EXPECT_EQ(space.texBottom, 0.0f);
-    EXPECT_EQ(s.surface.atlasPenX, 0);
-    EXPECT_EQ(s.surface.atlasPenY, 0);
-    EXPECT_EQ(drawStats().atlasUploads, 0u);
-    EXPECT_TRUE(zeroOutside(s.atlasTexels(), {}));
+TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
+    // A blank has an empty black box with some font renderers (not with
+    // all); a capital at raster size 2000 is taller than the atlas anywhere.
+    struct Case {
+        std::int32_t rasterSize;
+        char16_t unit;
+    } cases[] = {{20, u' '}, {2000, u'H'}};
+    int notDrawable = 0;
+    for (const Case& c : cases) {
+        TextSurface s;
+        GLSURFACE_REQUIRE_SURFACE(s);
+        ASSERT_EQ(s.surface.atlasTexture, 0u);
+        FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
+        const Glyph g = s.glyph(font, c.unit);
+        EXPECT_NE(s.surface.atlasTexture, 0u);
+        EXPECT_EQ(s.surface.atlasSize, kAtlas);
+        EXPECT_EQ(s.surface.boundTexture, s.surface.atlasTexture);
+        EXPECT_GT(g.advance, 0.0f) << "it still moves the pen";
+        if (g.drawable) continue;
+        ++notDrawable;
+        EXPECT_EQ(g.texLeft, 0.0f);
+        EXPECT_EQ(g.texBottom, 0.0f);
+        EXPECT_EQ(s.surface.atlasPenX, 0);
+        EXPECT_EQ(s.surface.atlasPenY, 0);
+        EXPECT_EQ(drawStats().atlasUploads, 0u);
+        EXPECT_TRUE(zeroOutside(s.atlasTexels(), {}));
+    }
+    EXPECT_GE(notDrawable, 1);
 }
 
 TEST(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
@@ -243,8 +254,9 @@ TEST(GlyphAtlas, AnUnplaceableGlyphStillRunsTheRowAndWipeSteps) {
     TextSurface s;
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& small = s.font(20.0f);
-    const Glyph h = s.glyph(small, u'H');
+    s.glyph(small, u'H');
     s.glyph(small, u'i');
+    const int rowHeight = s.surface.atlasRowHeight;
 
     // Wide and flat: starts a new row, then is not placed.
     FontEntry& wide = glsurface::findOrCreateFont(s.surface, 1400, false);
@@ -253,7 +265,7 @@ TEST(GlyphAtlas, AnUnplaceableGlyphStillRunsTheRowAndWipeSteps) {
     ASSERT_LT(dash.height, 1000);
     EXPECT_FALSE(dash.drawable);
     EXPECT_EQ(s.surface.atlasPenX, 0);
-    EXPECT_EQ(s.surface.atlasPenY, h.height + 1);
+    EXPECT_EQ(s.surface.atlasPenY, rowHeight + 1);
     EXPECT_EQ(drawStats().atlasResets, 0u);
     EXPECT_EQ(small.glyphs.size(), 2u);
 
@@ -274,10 +286,12 @@ TEST(GlyphAtlas, AGlyphThatIsNotDrawableIsNotRasterisedAgain) {
         std::int32_t rasterSize;
         char16_t unit;
     } cases[] = {{20, u' '}, {2000, u'H'}, {1400, u'\u2014'}, {std::numeric_limits<std::int32_t>::max(), u'W'}};
+    int notDrawable = 0;
     for (const Case& c : cases) {
         FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
         const Glyph* first = &s.glyph(font, c.unit);
-        ASSERT_FALSE(first->drawable) << "raster size " << c.rasterSize;
+        if (first->drawable) continue;  // depends on the font renderer for some cases
+        ++notDrawable;
         const std::size_t cached = font.glyphs.size();
         const glsurface::DrawStats before = drawStats();
         const Glyph* second = &s.glyph(font, c.unit);
@@ -285,6 +299,24 @@ TEST(GlyphAtlas, AGlyphThatIsNotDrawableIsNotRasterisedAgain) {
         EXPECT_EQ(font.glyphs.size(), cached);
         EXPECT_EQ(drawStats().atlasResets, before.atlasResets) << "a second lookup would wipe again";
         EXPECT_EQ(drawStats().atlasUploads, before.atlasUploads);
+    }
+    EXPECT_GE(notDrawable, 2);
+}
+
+// Whatever raster size a font renderer copes with, a glyph is drawable
+// exactly when its padded bitmap can be placed, and only then uploaded.
+TEST(GlyphAtlas, HostileRasterSizesAreBounded) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    for (std::int32_t r : {1021, 1022, 4096, 1 << 20, 1000000000, std::numeric_limits<std::int32_t>::max()}) {
+        FontEntry& font = glsurface::findOrCreateFont(s.surface, r, false);
+        for (char16_t c : std::u16string(u"W\u2588g")) {
+            const std::uint32_t uploads = drawStats().atlasUploads;
+            const Glyph g = s.glyph(font, c);
+            const bool fits = g.width >= 3 && g.height >= 3 && g.width <= 1023 && g.height <= 1023;
+            EXPECT_EQ(g.drawable, fits) << "raster size " << r << ", " << g.width << "x" << g.height;
+            EXPECT_EQ(drawStats().atlasUploads, uploads + (g.drawable ? 1u : 0u));
+        }
     }
 }
 

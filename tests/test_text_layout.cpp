@@ -129,22 +129,26 @@ TEST_F(TextLayout, PlacesEachGlyphFromThePenAndTheCentredBaseline) {
         pen = pen + 13.0f * g.advance;
     }
     EXPECT_EQ(q, quads.size());
-    EXPECT_EQ(quads.size(), 4u) << "the blank moves the pen but adds no quad";
     EXPECT_EQ(quads[0].x0 - static_cast<float>(s.glyph(font, u'H').bearingX), 15.0f) << "pen starts 5 px in";
 }
 
-TEST_F(TextLayout, ABlankMovesThePenByItsAdvance) {
+TEST_F(TextLayout, AGlyphThatIsNotDrawableMovesThePenByItsAdvance) {
+    // Whether a real blank is drawable depends on the font renderer, so the
+    // cache is given a glyph that is not drawable, as the atlas would store it.
     FontEntry& font = s.font(20);
+    Glyph blank;
+    blank.advance = 0.5f;
+    font.glyphs.insert(u'#', blank);
     const std::vector<Quad> tight = drawBox(boxRecord(0, 0, 200, 40, 20, 0, StreamText(u"ab")));
-    const std::vector<Quad> spaced = drawBox(boxRecord(0, 0, 200, 40, 20, 0, StreamText(u"a b")));
+    const std::vector<Quad> spaced = drawBox(boxRecord(0, 0, 200, 40, 20, 0, StreamText(u"a#b")));
     ASSERT_EQ(tight.size(), 2u);
-    ASSERT_EQ(spaced.size(), 2u);
-    ASSERT_FALSE(s.glyph(font, u' ').drawable);
+    ASSERT_EQ(spaced.size(), 2u) << "no quad for the glyph that is not drawable";
     const float inset = 20 * 0.3846154f;
-    const float penB = (inset + 20 * advance(font, u'a')) + 20 * advance(font, u' ');
+    const float penB = (inset + 20 * advance(font, u'a')) + 20 * 0.5f;
     EXPECT_EQ(spaced[1].x0, std::floor(static_cast<float>(s.glyph(font, u'b').bearingX) + penB + 0.5f));
-    EXPECT_GT(spaced[1].x0, tight[1].x0);
+    EXPECT_NEAR(spaced[1].x0, tight[1].x0 + 10.0f, 1.0f);
     EXPECT_EQ(spaced[0].x0, tight[0].x0);
+    EXPECT_TRUE(sameTexture(spaced[1], s.glyph(font, u'b')));
 }
 
 TEST_F(TextLayout, TextOfExactlyTheAvailableWidthIsNotShortened) {
