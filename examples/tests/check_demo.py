@@ -67,7 +67,7 @@ def check_frames(command):
     print(result.stdout.strip())
 
 
-def check_wheel_and_resize(command):
+def check_wheel_and_resize(kind, command):
     process = subprocess.Popen(command + ["--control"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     try:
@@ -83,7 +83,13 @@ def check_wheel_and_resize(command):
         xdotool("click", 4)
         lines.wait_for(lambda l: l == "row 3", "row 3 after one wheel step up")
         print("wheel: " + ", ".join(l for l in lines.seen if l.startswith("row ")))
-        xdotool("windowsize", window, 640, 360)
+        if kind == "tk":
+            # Tk keeps its own geometry against outside resizes when no
+            # window manager runs; the demo resizes itself on request.
+            process.stdin.write(b"size 640x360\n")
+            process.stdin.flush()
+        else:
+            xdotool("windowsize", window, 640, 360)
         print(lines.wait_for(lambda l: l.startswith("size 640x360"), "the resize"))
         process.stdin.close()
         code = process.wait(timeout=15)
@@ -102,7 +108,7 @@ def main(argv):
         fail("xdotool is not installed (apt package xdotool)")
     command = demo_command(argv)
     check_frames(command)
-    check_wheel_and_resize(command)
+    check_wheel_and_resize(argv[1], command)
     print("ok")
 
 

@@ -1,0 +1,113 @@
+"""The Python writer writes the C++ writer's bytes, and the library draws the
+same pixels from either."""
+import os
+import subprocess
+import unittest
+
+from glsurface import MAX_COUNT, TEXT_BOLD, TEXT_CENTRED, StreamWriter, probe_pixel
+
+
+def cpp_vectors():
+    helper = os.environ["GLSURFACE_WRITER_VECTORS"]
+    out = subprocess.run([helper], check=True, capture_output=True, text=True).stdout
+    return {name: bytes.fromhex(hexdata) for name, hexdata in (line.split() for line in out.splitlines())}
+
+
+def python_vectors():
+    w = {}
+    w["rectangle"] = StreamWriter().rectangle(10, 20, 100, 24, 0xF0F0F0, -1, 1.0)
+    w["text_box"] = StreamWriter().text_box(4, 0, 80, 24, 0x202020, 13.0, 0, "Hi")
+    w["line"] = StreamWriter().line(-1.5, 2.25, 1e30, -0.0, -1, 0.5)
+    w["polygon"] = StreamWriter().polygon(0x336699, [(10, 10), (90, 10), (50, 70)]).polygon(0x7F000001, [])
+    w["unicode"] = StreamWriter().text_box(0.5, 1.25, 300, 30, 0x10203040, 17.5, TEXT_BOLD | TEXT_CENTRED,
+                                           "Gr\u00fc\u00dfe \u20ac\U0001D11E")
+    w["clipped"] = StreamWriter().clipped_text(5, 6, 70, 20, -3.75, 0x00FF00, 12, TEXT_BOLD, "clip me")
+    w["colours"] = StreamWriter().rectangle(0, 0, 1, 1, 0x7F123456, 0xFFFFFFFF, 2.5).rectangle(
+        1, 1, 2, 2, 0x80000000, 0x00FFFFFF, 0)
+    w["flush_raw"] = StreamWriter().flush().raw(0).raw(0x66)
+    w["long_text"] = StreamWriter().text_box(0, 0, 10, 10, 0, 13, 0, "a" * 70000)
+    w["frame"] = (StreamWriter().rectangle(0, 0, 40, 30, 0xCC3300).flush().text_box(0, 0, 40, 30, 0xFFFFFF, 20, 1, "W")
+                  .polygon(0x0000FF, [(20, 0), (40, 30), (0, 30)]).line(0, 15.5, 40, 15.5, 0x00FF00, 1))
+    return {name: writer.data() for name, writer in w.items()}
+
+
+class WriterBytes(unittest.TestCase):
+    def test_same_bytes_as_the_cpp_writer(self):
+        cpp, py = cpp_vectors(), python_vectors()
+        self.assertEqual(sorted(cpp), sorted(py))
+        for name in cpp:
+            with self.subTest(record=name):
+                self.assertEqual(py[name].hex(), cpp[name].hex())
+
+    def test_known_record_bytes(self):
+        self.assertEqual(
+            StreamWriter().rectangle(10, 20, 100, 24, 0xF0F0F0, -1, 1.0).data().hex(" ").upper(),
+            "52 00 00 20 41 00 00 A0 41 00 00 C8 42 00 00 C0 41 F0 F0 F0 00 FF FF FF FF 00 00 80 3F")
+        self.assertEqual(
+            StreamWriter().text_box(4, 0, 80, 24, 0x202020, 13, 0, [0x48, 0x69]).data().hex(" ").upper(),
+            "54 00 00 80 40 00 00 00 00 00 00 A0 42 00 00 C0 41 20 20 20 00 00 00 50 41 00 02 00 48 00 69 00")
+
+    def test_cuts_and_lengths(self):
+        cases = [
+            ("empty polygon", StreamWriter().polygon(0, []), 7),
+            ("empty text box", StreamWriter().text_box(0, 0, 0, 0, 0, 0, 0, ""), 28),
+            ("empty clipped text", StreamWriter().clipped_text(0, 0, 0, 0, 0, 0, 0, 0, ""), 32),
+            ("polygon cut to 65535 points", StreamWriter().polygon(0, [(0, 0)] * 70000), 7 + 8 * MAX_COUNT),
+            ("lone surrogate kept as one unit", StreamWriter().text_box(0, 0, 0, 0, 0, 0, 0, "\ud800"), 30),
+            ("code units given as numbers", StreamWriter().clipped_text(0, 0, 0, 0, 0, 0, 0, 0, [0, 0xFFFF]), 36),
+        ]
+        for name, writer, length in cases:
+            with self.subTest(case=name):
+                self.assertEqual(len(writer), length)
+
+    def test_clear_keeps_the_writer_usable(self):
+        w = StreamWriter().flush()
+        w.clear()
+        self.assertEqual(len(w), 0)
+        self.assertEqual(w.line(0, 0, 1, 1, 0, 1).data()[:1], b"L")
+
+    def test_bad_values_raise_instead_of_wrapping(self):
+        w = StreamWriter()
+        with self.assertRaises(ValueError):
+            w.rectangle(0, 0, 1, 1, 0x100000000)
+        with self.assertRaises(ValueError):
+            w.line(0, 0, 1, 1, -0x80000001, 1)
+        with self.assertRaises(ValueError):
+            w.text_box(0, 0, 1, 1, 0, 13, 0, [0x10000])
+        with self.assertRaises(OverflowError):
+            w.line(1e39, 0, 1, 1, 0, 1)
+        self.assertEqual(len(w), 0, "a failed record writes nothing")
+
+
+class SamePixels(unittest.TestCase):
+    """Streams from either writer draw the same pixels."""
+
+    def test_probe_pixels_match_between_the_writers(self):
+        cpp, py = cpp_vectors(), python_vectors()
+        points = {
+            "rectangle": [(15, 25, 0xFFF0F0F0), (5, 5, 0xFF000000)],
+            "polygon": [(50, 20, 0xFF336699), (10, 60, 0xFF000000)],
+            "colours": [(0, 0, 0xFF123456)],
+            "frame": [(2, 2, 0xFFCC3300), (20, 25, 0xFF0000FF), (3, 15, 0xFF00FF00), (20, 8, None)],
+            "unicode": [(150, 15, None)],
+            "clipped": [(10, 16, None)],
+        }
+        for name, probes in points.items():
+            for x, y, expected in probes:
+                with self.subTest(stream=name, x=x, y=y):
+                    from_cpp = probe_pixel(cpp[name], 300, 100, x, y)
+                    self.assertEqual(probe_pixel(py[name], 300, 100, x, y), from_cpp)
+                    if expected is not None:
+                        self.assertEqual(from_cpp, expected)
+
+    def test_writer_bytes_and_bytearray_probe_alike(self):
+        w = StreamWriter().rectangle(0, 0, 10, 10, 0x123456)
+        for stream in (w, w.data(), bytearray(w.data()), memoryview(w.data())):
+            with self.subTest(kind=type(stream).__name__):
+                self.assertEqual(probe_pixel(stream, 20, 20, 5, 5), 0xFF123456)
+        w.flush()  # the writer still grows after being passed without a copy
+        self.assertEqual(probe_pixel(b"", 20, 20, 5, 5) & 0xFFFFFF, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
