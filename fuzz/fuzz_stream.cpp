@@ -1,14 +1,21 @@
-// Walks arbitrary bytes with the stream reader (and, when the tools have it,
-// the dump formatter): every record must lie inside the input, the records
-// must tile the input from offset 0 up to where the walk stopped, and every
-// field and tail element of a record must be readable.
+// Walks arbitrary bytes with the stream reader: every record must lie inside
+// the input, the records must tile the input from offset 0 up to where the
+// walk stopped, and every field and tail element of a record must be
+// readable. When the tools are there, the dump's text form of every record
+// must parse back into exactly the record's bytes, the whole dump must be
+// written, and the input read as one line of a dump must not upset the parser.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "commands/stream_reader.h"
 #if GLSURFACE_FUZZ_DUMP
+#include <cstring>
+#include <sstream>
+
+#include "glsurface/stream_writer.hpp"
 #include "tools/dump_format.h"
+#include "tools/dump_parse.h"
 #endif
 
 namespace {
@@ -37,20 +44,48 @@ std::uint32_t touch(const glsurface::Record& r) {
     return sum;
 }
 
+#if GLSURFACE_FUZZ_DUMP
+// The text form of a record reads back as the same bytes.
+void checkRoundTrip(const std::uint8_t* data, const glsurface::Record& record) {
+    glsurface::StreamWriter writer;
+    std::string error;
+    const std::string line = glsurface::tools::formatRecord(record);
+    check(glsurface::tools::parseDumpLine(line, writer, error) == glsurface::tools::DumpLine::Record);
+    check(writer.bytes().size() == record.length);
+    check(std::memcmp(writer.data(), data + record.offset, record.length) == 0);
+}
+
+void checkDump(const std::uint8_t* data, std::size_t size, std::uint64_t records, std::uint64_t stop) {
+    std::ostringstream out;
+    const glsurface::tools::DumpSummary summary = glsurface::tools::dumpStream(data, size, out);
+    check(summary.records == records && summary.stopOffset == stop);
+    // Any bytes as one line of a dump: a record, an end line or an error, never a crash.
+    glsurface::StreamWriter writer;
+    std::string error;
+    (void)glsurface::tools::parseDumpLine(std::string(reinterpret_cast<const char*>(data), size), writer, error);
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     glsurface::StreamReader reader(data, size);
     glsurface::Record record;
     std::uint64_t expected = 0;
+    std::uint64_t records = 0;
     volatile std::uint32_t sink = 0;
     while (reader.next(record)) {
         check(record.offset == expected);
         check(record.length >= 1 && record.offset + record.length <= size);
         check(data[record.offset] == static_cast<std::uint8_t>(record.opcode));
         sink = sink + touch(record);
+#if GLSURFACE_FUZZ_DUMP
+        checkRoundTrip(data, record);
+#endif
         expected += record.length;
+        ++records;
     }
+    (void)records;
     check(reader.offset() == expected);
     switch (reader.stopReason()) {
         case glsurface::StopReason::End: check(expected >= size); break;
@@ -61,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case glsurface::StopReason::None: check(false); break;
     }
 #if GLSURFACE_FUZZ_DUMP
-    fuzzDumpFormat(data, size);
+    checkDump(data, size, records, expected);
 #endif
     return 0;
 }
