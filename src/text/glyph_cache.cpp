@@ -91,7 +91,10 @@ void placeBitmap(Surface& surface, const RasterisedGlyph& bitmap, Glyph& glyph) 
     if (bitmap.height > surface.atlasRowHeight) surface.atlasRowHeight = bitmap.height;
 }
 
-const Glyph& addGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUnit) {
+// Kept out of line so that the hit path of lookupGlyph, run twice per glyph of
+// every frame, stays a few instructions (inlined here, the miss path made every
+// hit save and restore all callee-saved registers).
+[[gnu::noinline]] const Glyph& addGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUnit) {
     if (surface.atlasTexture == 0) createAtlas(surface);
 
     RasterisedGlyph& bitmap = rasterScratch();

@@ -73,13 +73,17 @@ public:
         batch.positions.resize(positions_ + 8 * maxQuads);
         batch.texcoords.resize(texcoords_ + 8 * maxQuads);
         batch.colours.resize(colours_ + 12 * maxQuads);
+        p_ = batch.positions.data() + positions_;
+        t_ = batch.texcoords.data() + texcoords_;
+        k_ = batch.colours.data() + colours_;
     }
     QuadAppender(const QuadAppender&) = delete;
     QuadAppender& operator=(const QuadAppender&) = delete;
     ~QuadAppender() {
-        batch_.positions.resize(positions_ + 8 * quads_);
-        batch_.texcoords.resize(texcoords_ + 8 * quads_);
-        batch_.colours.resize(colours_ + 12 * quads_);
+        const std::size_t quads = static_cast<std::size_t>(p_ - (batch_.positions.data() + positions_)) / 8;
+        batch_.positions.resize(positions_ + 8 * quads);
+        batch_.texcoords.resize(texcoords_ + 8 * quads);
+        batch_.colours.resize(colours_ + 12 * quads);
     }
 
     void add(const Glyph& g, float penX, float baselineY, float scale, const Rgb& c) {
@@ -87,20 +91,24 @@ public:
         const float y0 = std::floor(baselineY - static_cast<float>(g.bearingY) * scale + 0.5f);
         const float x1 = static_cast<float>(g.width) * scale + x0;
         const float y1 = static_cast<float>(g.height) * scale + y0;
-        float* p = batch_.positions.data() + positions_ + 8 * quads_;
+        float* p = p_;
+        float* t = t_;
+        float* k = k_;
         p[0] = x0, p[1] = y0, p[2] = x1, p[3] = y0, p[4] = x1, p[5] = y1, p[6] = x0, p[7] = y1;
-        float* t = batch_.texcoords.data() + texcoords_ + 8 * quads_;
         t[0] = g.texLeft, t[1] = g.texTop, t[2] = g.texRight, t[3] = g.texTop;
         t[4] = g.texRight, t[5] = g.texBottom, t[6] = g.texLeft, t[7] = g.texBottom;
-        float* k = batch_.colours.data() + colours_ + 12 * quads_;
         for (int v = 0; v < 4; ++v) k[3 * v] = c.r, k[3 * v + 1] = c.g, k[3 * v + 2] = c.b;
-        ++quads_;
+        p_ = p + 8;
+        t_ = t + 8;
+        k_ = k + 12;
     }
 
 private:
     GlyphBatch& batch_;
     std::size_t positions_, texcoords_, colours_;  // sizes before the run
-    std::size_t quads_ = 0;
+    float* p_;  // where the next quad goes in each array
+    float* t_;
+    float* k_;
 };
 
 // Looks up every unit once, keeping its Glyph and the running sums of its
