@@ -83,6 +83,14 @@ def check_wheel_and_resize(kind, command):
         xdotool("click", 4)
         lines.wait_for(lambda l: l == "row 3", "row 3 after one wheel step up")
         print("wheel: " + ", ".join(l for l in lines.seen if l.startswith("row ")))
+        # Keys reach the host too (the pointer stays over the table).
+        xdotool("key", "End")
+        print("End: " + lines.wait_for(lambda l: l.startswith("row ") and int(l.split()[1]) > 99000, "the last page"))
+        xdotool("key", "Home")
+        lines.wait_for(lambda l: l == "row 0", "row 0 after Home")
+        xdotool("key", "Next")
+        print("PageDown: " + lines.wait_for(lambda l: l.startswith("row ") and 10 < int(l.split()[1]) < 40,
+                                            "one page down"))
         if kind == "tk":
             # Tk keeps its own geometry against outside resizes when no
             # window manager runs; the demo resizes itself on request.
