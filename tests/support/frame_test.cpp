@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "stored_png.h"
+
 namespace glsurface::test {
 
 namespace {
@@ -21,27 +23,6 @@ bool close(std::uint32_t a, std::uint32_t b, int tolerance) {
         if (d > tolerance || d < -tolerance) return false;
     }
     return true;
-}
-
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0) {
-    crc = ~crc;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void put32be(std::vector<std::uint8_t>& v, std::uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(std::uint8_t(x >> s));
-}
-
-void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
-    put32be(png, std::uint32_t(data.size()));
-    std::vector<std::uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    put32be(png, crc32(body.data(), body.size()));
 }
 
 ::testing::AssertionResult regionCheck(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
@@ -114,40 +95,7 @@ FrameImage render(const StreamWriter& writer, int width, int height, const Offsc
 }
 
 bool writePng(const std::string& path, const FrameImage& image) {
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put32be(ihdr, std::uint32_t(image.width));
-    put32be(ihdr, std::uint32_t(image.height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
-    chunk(png, "IHDR", ihdr);
-
-    // Raw scanlines (filter 0), wrapped in stored deflate blocks of up to 65535 bytes.
-    std::vector<std::uint8_t> raw;
-    const std::size_t stride = std::size_t(image.width) * 4;
-    for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), image.rgba.begin() + y * stride, image.rgba.begin() + (y + 1) * stride);
-    }
-    std::vector<std::uint8_t> z = {0x78, 0x01};
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        z.push_back(pos + n == raw.size() ? 1 : 0);
-        z.push_back(std::uint8_t(n)), z.push_back(std::uint8_t(n >> 8));
-        z.push_back(std::uint8_t(~n)), z.push_back(std::uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-    } while (pos < raw.size());
-    put32be(z, (b << 16) | a);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    return writeStoredPng(path, image.width, image.height, image.rgba.data());
 }
 
 std::string outputPath(const std::string& suffix) {

@@ -36,7 +36,7 @@ inline std::uint32_t rgbAt(const FrameImage& image, int x, int y) { return image
 // names the first differing pixel and saves both images.
 ::testing::AssertionResult framesEqual(const FrameImage& actual, const FrameImage& expected, int tolerance = 0);
 
-// Writes an RGBA image as PNG (stored, uncompressed deflate; no libraries).
+// Writes an RGBA image as PNG.
 bool writePng(const std::string& path, const FrameImage& image);
 
 // <build>/test-output/<suite>.<test>-<suffix>.png, folders created.
