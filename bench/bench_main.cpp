@@ -303,6 +303,11 @@ int runAll(const Options& o) {
     const std::size_t cairoGlyphs = 0;
 #endif
 
+    // The same count for the replayed GL calls alone: what Mesa allocates.
+    bench::startCountingAllocations();
+    replay();
+    const bench::AllocationCounts replayCounts = bench::stopCountingAllocations();
+
     // A second fresh surface: process-wide state (reference fonts, font
     // configuration) is warm, so its cold frame is the per-surface cost.
     double secondCold = 0;
@@ -350,8 +355,9 @@ int runAll(const Options& o) {
     std::printf("3. heap allocations per steady frame (worst of 10)\n");
     std::printf("   operator new (our code)    %8llu  (goal 0: %s)\n",
                 static_cast<unsigned long long>(worst.operatorNew), worst.operatorNew == 0 ? "met" : "missed");
-    std::printf("   malloc family, any library %8llu  (Mesa's own work; not ours)\n\n",
-                static_cast<unsigned long long>(worst.mallocs));
+    std::printf("   malloc family, any library %8llu  (the replayed GL calls alone: %llu, so Mesa's)\n\n",
+                static_cast<unsigned long long>(worst.mallocs),
+                static_cast<unsigned long long>(replayCounts.mallocs));
 
     const std::uint32_t batched = steady.flushes * 3;
     std::printf("4. draw calls per steady frame (DrawStats)\n");
