@@ -11,8 +11,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 target="${1:?usage: fuzz/run.sh stream|render|frames SECONDS}"
 seconds="${2:?usage: fuzz/run.sh stream|render|frames SECONDS}"
 shift 2
-build="${FUZZ_BUILD_DIR:-/tmp/glsurface-fuzz-build}"
-work="${FUZZ_WORK:-/tmp/glsurface-fuzz-work}"
+# Inside this checkout by default, so two checkouts on one machine never share a build.
+build="${FUZZ_BUILD_DIR:-$here/../build/fuzz}"
+work="${FUZZ_WORK:-$here/../build/fuzz-work}"
 
 cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target "fuzz_$target" make_seeds -j"${FUZZ_JOBS:-2}" >/dev/null
