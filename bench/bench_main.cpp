@@ -334,18 +334,23 @@ int runAll(const Options& o) {
     if (kHaveCairo)
         std::printf("1. against cairo (ARGB32 image, subpixel text, %zu glyphs at the library's positions)\n",
                     cairoGlyphs);
-    std::printf("   cairo                      %8.3f ms/frame  [%s]\n", cairoMs, list(cairoRounds).c_str());
+    if (kHaveCairo) std::printf("   cairo                      %8.3f ms/frame  [%s]\n", cairoMs, list(cairoRounds).c_str());
     std::printf("   glsurface on llvmpipe      %8.3f ms/frame  [%s]\n", glMs, list(glRounds).c_str());
-    std::printf("   ratio cairo / glsurface    %8.2f\n", cairoMs / glMs);
-    std::printf("   cold frame: cairo %.3f ms, glsurface %.3f ms\n", cairoCold, glCold);
-    std::printf("   same cell fill: glsurface %06X, cairo %06X\n\n", glFill, cairoFill);
+    if (kHaveCairo) {
+        std::printf("   ratio cairo / glsurface    %8.2f\n", cairoMs / glMs);
+        std::printf("   cold frame: cairo %.3f ms, glsurface %.3f ms\n", cairoCold, glCold);
+        std::printf("   same cell fill: glsurface %06X, cairo %06X\n", glFill, cairoFill);
+    }
+    std::printf("\n");
 
     std::printf("2. library CPU cost (Mesa no-op driver, child process with GALLIUM_NOOP=1)\n");
     if (noop.ok) {
         std::printf("   frame                      %8.4f ms/frame  [%s]\n", noop.frameMs, list(noop.rounds).c_str());
         std::printf("   per glyph                  %8.1f ns\n", noop.frameMs * 1e6 / noop.glyphs);
-        std::printf("   share of cairo's frame     1/%.1f (goal at most 1/%.0f: %s)\n", cairoMs / noop.frameMs,
-                    1.0 / kGoalNoopShareOfCairo, noop.frameMs <= cairoMs * kGoalNoopShareOfCairo ? "met" : "missed");
+        if (kHaveCairo)
+            std::printf("   share of cairo's frame     1/%.1f (goal at most 1/%.0f: %s)\n", cairoMs / noop.frameMs,
+                        1.0 / kGoalNoopShareOfCairo,
+                        noop.frameMs <= cairoMs * kGoalNoopShareOfCairo ? "met" : "missed");
         std::printf("   nothing rasterised         %s\n", noop.rasterised ? "NO: pixels were drawn" : "yes (verified)");
     } else {
         std::printf("   child run failed\n");
