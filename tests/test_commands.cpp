@@ -295,12 +295,12 @@ TEST(Commands, FramesShareTheBatchesWithoutInterference) {
 TEST(Commands, BatchesStartEmptyAndKeepTheirStorage) {
     // Leftovers of a frame that failed half-way are not drawn by the next one.
     auto& quads = glsurface::quadBatch();
-    quads.positions.insert(quads.positions.end(), {0, 0, 16, 0, 16, 16, 0, 16});
-    quads.colours.insert(quads.colours.end(), {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    quads.positions.append({0, 0, 16, 0, 16, 16, 0, 16});
+    quads.colours.append({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     auto& glyphs = glsurface::glyphBatch();
-    glyphs.positions.insert(glyphs.positions.end(), {0, 0, 16, 0, 16, 16, 0, 16});
-    glyphs.texcoords.insert(glyphs.texcoords.end(), {0, 0, 1, 0, 1, 1, 0, 1});
-    glyphs.colours.insert(glyphs.colours.end(), {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    glyphs.positions.append({0, 0, 16, 0, 16, 16, 0, 16});
+    glyphs.texcoords.append({0, 0, 1, 0, 1, 1, 0, 1});
+    glyphs.colours.append({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     EXPECT_TRUE(regionIs(render(std::vector<std::uint8_t>{}, 16, 16), 0, 0, 16, 16, kBlack));
     EXPECT_EQ(drawStats().flushes, 0u);
 

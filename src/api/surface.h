@@ -5,6 +5,7 @@
 
 #include "platform/gl.h"
 #include "text/font_table.h"
+#include "text/text_scratch.h"
 
 namespace glsurface {
 
@@ -23,6 +24,16 @@ struct Surface {
     bool powerOfTwoText = false;
     bool shown = false;
     PlatformSurface* platform = nullptr;  // window, drawable, context, font context (OS-specific)
+    // The font the last text record resolved to (resolveTextFont), by the bits
+    // of its requested size, its weight and the quantisation mode: text
+    // records mostly repeat the font of the record before. Entries live as
+    // long as the surface, so the pointer stays valid.
+    FontEntry* recentFont = nullptr;
+    std::uint32_t recentSizeBits = 0;
+    std::int32_t recentRasterSize = 0;
+    bool recentBold = false;
+    bool recentPowerOfTwo = false;
+    TextScratch textScratch;  // layout's working storage, kept between records
 
     Surface() = default;
     Surface(const Surface&) = delete;

@@ -8,7 +8,7 @@ namespace glsurface {
 
 namespace {
 
-GLsizei vertexCount(const std::vector<float>& positions) { return static_cast<GLsizei>(positions.size() / 2); }
+GLsizei vertexCount(const FloatArray& positions) { return static_cast<GLsizei>(positions.size() / 2); }
 
 // Opaque solid quads from the QuadBatch, one draw call.
 void flushSolidQuads(QuadBatch& batch) {
@@ -70,16 +70,6 @@ void flushGlyphQuads(Surface& surface, GlyphBatch& batch) {
 }
 
 }  // namespace
-
-QuadBatch& quadBatch() {
-    static QuadBatch batch;
-    return batch;
-}
-
-GlyphBatch& glyphBatch() {
-    static GlyphBatch batch;
-    return batch;
-}
 
 void clearBatches() {
     QuadBatch& quads = quadBatch();

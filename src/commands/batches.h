@@ -4,25 +4,35 @@
 // steady stream of frames allocates nothing here.
 #pragma once
 
-#include <vector>
+#include "commands/float_array.h"
 
 namespace glsurface {
 
 struct Surface;
 
 struct QuadBatch {
-    std::vector<float> positions;  // x, y per vertex
-    std::vector<float> colours;    // r, g, b per vertex
+    FloatArray positions;  // x, y per vertex
+    FloatArray colours;    // r, g, b per vertex
 };
 
 struct GlyphBatch {
-    std::vector<float> positions;  // x, y per vertex
-    std::vector<float> texcoords;  // u, v per vertex (atlas)
-    std::vector<float> colours;    // r, g, b per vertex
+    FloatArray positions;  // x, y per vertex
+    FloatArray texcoords;  // u, v per vertex (atlas)
+    FloatArray colours;    // r, g, b per vertex
 };
 
-QuadBatch& quadBatch();
-GlyphBatch& glyphBatch();
+// The process-wide batches, made empty on first use (the initialisation of a
+// function-local static is safe under concurrent first use). Inline, since
+// every text record asks for them.
+inline QuadBatch& quadBatch() {
+    static QuadBatch batch;
+    return batch;
+}
+
+inline GlyphBatch& glyphBatch() {
+    static GlyphBatch batch;
+    return batch;
+}
 
 // Empties all five arrays, keeping their storage.
 void clearBatches();

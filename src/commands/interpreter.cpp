@@ -38,9 +38,9 @@ void batchFill(const RectangleRecord& r) {
     const float right = r.x + r.width;
     const float bottom = r.y + r.height;
     QuadBatch& batch = quadBatch();
-    batch.positions.insert(batch.positions.end(), {r.x, r.y, right, r.y, right, bottom, r.x, bottom});
+    batch.positions.append({r.x, r.y, right, r.y, right, bottom, r.x, bottom});
     const Rgb c = unpackColor(r.fillColour);
-    batch.colours.insert(batch.colours.end(), {c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b});
+    batch.colours.append({c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b});
 }
 
 void drawFill(const RectangleRecord& r) {
@@ -110,7 +110,8 @@ void executeRecord(Surface& surface, const Record& record) {
 // Resolves the font of a text record and every glyph it will need, so that
 // rasterising and atlas uploads happen before the first draw of the frame.
 void prepareText(Surface& surface, float fontSize, std::uint8_t flags, const TextRun& text, bool ellipsis) {
-    FontEntry& font = findOrCreateFont(surface, fontRasterSize(surface, fontSize), (flags & 1u) != 0);
+    std::int32_t rasterSize = 0;
+    FontEntry& font = resolveTextFont(surface, fontSize, (flags & 1u) != 0, rasterSize);
     for (std::uint32_t i = 0; i < text.count; ++i) lookupGlyph(surface, font, text.at(i));
     if (ellipsis) lookupGlyph(surface, font, 0x2026);
 }

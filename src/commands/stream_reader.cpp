@@ -4,21 +4,6 @@ namespace glsurface {
 
 namespace {
 
-// Bytes per element of a record's tail, and where its uint16 count sits.
-struct TailLayout {
-    std::uint32_t countOffset = 0;
-    std::uint32_t unitSize = 0;  // 0: the record has no tail
-};
-
-TailLayout tailLayout(Opcode opcode) {
-    switch (opcode) {
-        case Opcode::Polygon: return {5, 8};
-        case Opcode::TextBox: return {26, 2};
-        case Opcode::ClippedText: return {30, 2};
-        default: return {};
-    }
-}
-
 LineRecord decodeLine(const std::uint8_t* p) {
     return LineRecord{readF32(p + 1), readF32(p + 5), readF32(p + 9), readF32(p + 13), readI32(p + 17),
                       readF32(p + 21)};
@@ -62,17 +47,6 @@ ClippedTextRecord decodeClippedText(const std::uint8_t* p) {
     return r;
 }
 
-void decode(const std::uint8_t* p, Record& record) {
-    switch (record.opcode) {
-        case Opcode::Flush: break;
-        case Opcode::Line: record.line = decodeLine(p); break;
-        case Opcode::Rectangle: record.rectangle = decodeRectangle(p); break;
-        case Opcode::Polygon: record.polygon = decodePolygon(p); break;
-        case Opcode::TextBox: record.textBox = decodeTextBox(p); break;
-        case Opcode::ClippedText: record.clippedText = decodeClippedText(p); break;
-    }
-}
-
 }  // namespace
 
 std::uint32_t fixedRecordLength(std::uint8_t opcode) {
@@ -90,6 +64,9 @@ std::uint32_t fixedRecordLength(std::uint8_t opcode) {
 StreamReader::StreamReader(const std::uint8_t* stream, std::uint64_t length)
     : stream_(stream), length_(stream ? length : 0) {}
 
+// One switch per record: the opcode gives the fixed length, the tail's count
+// (if any) the rest; nothing is decoded until the whole record is known to lie
+// within the length.
 bool StreamReader::next(Record& record) {
     if (stop_ != StopReason::None) return false;
     if (offset_ >= length_) {
@@ -97,28 +74,41 @@ bool StreamReader::next(Record& record) {
         return false;
     }
     const std::uint8_t* p = stream_ + offset_;
+    const std::uint64_t remaining = length_ - offset_;
     const std::uint32_t fixed = fixedRecordLength(p[0]);
     if (fixed == 0) {
         stop_ = StopReason::NotAnOpcode;
         return false;
     }
-    const std::uint64_t remaining = length_ - offset_;
     if (fixed > remaining) {
         stop_ = StopReason::Truncated;
         return false;
     }
-    const Opcode opcode = static_cast<Opcode>(p[0]);
-    const TailLayout tail = tailLayout(opcode);
     std::uint64_t total = fixed;
-    if (tail.unitSize != 0) total += std::uint64_t{tail.unitSize} * readU16(p + tail.countOffset);
+    switch (static_cast<Opcode>(p[0])) {
+        case Opcode::Flush: break;
+        case Opcode::Line: record.line = decodeLine(p); break;
+        case Opcode::Rectangle: record.rectangle = decodeRectangle(p); break;
+        case Opcode::Polygon:
+            record.polygon = decodePolygon(p);
+            total += 8u * std::uint64_t{record.polygon.count};
+            break;
+        case Opcode::TextBox:
+            record.textBox = decodeTextBox(p);
+            total += 2u * std::uint64_t{record.textBox.text.count};
+            break;
+        case Opcode::ClippedText:
+            record.clippedText = decodeClippedText(p);
+            total += 2u * std::uint64_t{record.clippedText.text.count};
+            break;
+    }
     if (total > remaining) {
         stop_ = StopReason::Truncated;
         return false;
     }
-    record.opcode = opcode;
+    record.opcode = static_cast<Opcode>(p[0]);
     record.offset = offset_;
     record.length = total;
-    decode(p, record);
     offset_ += total;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "text/font_table.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "api/surface.h"
 #include "platform/fonts.h"
@@ -49,6 +50,24 @@ FontEntry& findOrCreateFont(Surface& surface, std::int32_t rasterSize, bool bold
     entry.descent = metrics.descent;
     entry.rasterSize = rasterSize;
     entry.bold = bold;
+    return entry;
+}
+
+FontEntry& resolveTextFont(Surface& surface, float fontSize, bool bold, std::int32_t& rasterSize) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &fontSize, sizeof bits);
+    if (surface.recentFont && bits == surface.recentSizeBits && bold == surface.recentBold &&
+        surface.powerOfTwoText == surface.recentPowerOfTwo) {
+        rasterSize = surface.recentRasterSize;
+        return *surface.recentFont;
+    }
+    rasterSize = fontRasterSize(surface, fontSize);
+    FontEntry& entry = findOrCreateFont(surface, rasterSize, bold);
+    surface.recentFont = &entry;
+    surface.recentSizeBits = bits;
+    surface.recentRasterSize = rasterSize;
+    surface.recentBold = bold;
+    surface.recentPowerOfTwo = surface.powerOfTwoText;
     return entry;
 }
 

@@ -91,9 +91,10 @@ void placeBitmap(Surface& surface, const RasterisedGlyph& bitmap, Glyph& glyph) 
     if (bitmap.height > surface.atlasRowHeight) surface.atlasRowHeight = bitmap.height;
 }
 
-// Kept out of line so that the hit path of lookupGlyph, run twice per glyph of
-// every frame, stays a few instructions (inlined here, the miss path made every
-// hit save and restore all callee-saved registers).
+}  // namespace
+
+// Kept out of line so that the inlined hit path of lookupGlyph, run twice per
+// glyph of every frame, stays a few instructions.
 [[gnu::noinline]] const Glyph& addGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUnit) {
     if (surface.atlasTexture == 0) createAtlas(surface);
 
@@ -108,13 +109,6 @@ void placeBitmap(Surface& surface, const RasterisedGlyph& bitmap, Glyph& glyph) 
     if (hasBitmap && bitmap.width > 0 && bitmap.height > 0) placeBitmap(surface, bitmap, glyph);
     // After a wipe in placeBitmap this is the first entry of the emptied cache.
     return font.glyphs.insert(codeUnit, glyph);
-}
-
-}  // namespace
-
-const Glyph& lookupGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUnit) {
-    if (const Glyph* cached = font.glyphs.find(codeUnit)) return *cached;
-    return addGlyph(surface, font, codeUnit);
 }
 
 void resetAtlas(Surface& surface) {

@@ -27,13 +27,15 @@ struct Glyph {
 
 // UTF-16 code unit (widened) to Glyph. The first 256 code units, which most
 // text is made of, sit in a flat table in front of the hash map so that the
-// per-glyph lookup of a frame costs an index and a flag test.
+// per-glyph lookup of a frame costs an index and a flag test; so does U+2026,
+// the ellipsis, which every box text looks up.
 class GlyphCache {
 public:
     GlyphCache() { map_.max_load_factor(1.0f); }
 
     const Glyph* find(std::uint32_t codeUnit) const {
         if (codeUnit < kDirect) return present_[codeUnit] ? &direct_[codeUnit] : nullptr;
+        if (codeUnit == kEllipsis) return hasEllipsis_ ? &ellipsis_ : nullptr;
         auto it = map_.find(codeUnit);
         return it == map_.end() ? nullptr : &it->second;
     }
@@ -45,29 +47,36 @@ public:
             }
             return direct_[codeUnit] = glyph;
         }
+        if (codeUnit == kEllipsis) {
+            hasEllipsis_ = true;
+            return ellipsis_ = glyph;
+        }
         return map_[codeUnit] = glyph;
     }
     void clear() {
         if (directCount_ != 0) present_.fill(false);
         directCount_ = 0;
+        hasEllipsis_ = false;
         map_.clear();
     }
-    std::size_t size() const { return directCount_ + map_.size(); }
+    std::size_t size() const { return directCount_ + (hasEllipsis_ ? 1u : 0u) + map_.size(); }
 
 private:
     static constexpr std::uint32_t kDirect = 256;
+    static constexpr std::uint32_t kEllipsis = 0x2026;
     std::array<Glyph, kDirect> direct_{};
     std::array<bool, kDirect> present_{};
     std::size_t directCount_ = 0;
+    Glyph ellipsis_{};
+    bool hasEllipsis_ = false;
     std::unordered_map<std::uint32_t, Glyph> map_;
 };
 
 // Edge length of every surface's atlas texture, in texels.
 constexpr std::int32_t kAtlasSize = 1024;
 
-// The Glyph of `codeUnit` in `font`; never fails (a glyph that cannot be drawn
-// comes back not drawable). Valid until the next lookup on the surface.
-const Glyph& lookupGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUnit);
+// lookupGlyph, the way in, is defined with FontEntry in text/font_table.h so
+// that a cache hit is inlined where glyphs are looked up.
 
 // Wipes the atlas texture in place and empties every glyph cache of the surface.
 void resetAtlas(Surface& surface);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+
 namespace glsurface {
 
 // Truncates toward zero, saturating at the int32 range; NaN gives `nanValue`.
@@ -42,6 +43,16 @@ inline std::int32_t saturatingSub(std::int32_t a, std::int32_t b) {
     if (s > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
     if (s < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(s);
+}
+
+// std::floor for floats, shorter than what baseline x86-64 gets for it (the
+// glyph quads of a frame need two per glyph). Equal to std::floor for every
+// input but the sign of a zero result: values of 2^23 and beyond are already
+// whole, NaN and infinities pass through.
+inline float floorFloat(float v) {
+    if (!(v > -8388608.0f && v < 8388608.0f)) return v;
+    const float t = static_cast<float>(static_cast<std::int32_t>(v));
+    return t > v ? t - 1.0f : t;
 }
 
 // PackedColor channel to float: bits 16-23 red, 8-15 green, 0-7 blue.
