@@ -113,7 +113,7 @@ void prepareText(Surface& surface, float fontSize, std::uint8_t flags, const Tex
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(surface, fontSize, (flags & 1u) != 0, rasterSize);
     for (std::uint32_t i = 0; i < text.count; ++i) lookupGlyph(surface, font, text.at(i));
-    if (ellipsis) lookupGlyph(surface, font, 0x2026);
+    if (ellipsis) lookupGlyph(surface, font, kEllipsis);
 }
 
 void prepareRecord(Surface& surface, const Record& record) {

@@ -12,6 +12,9 @@ namespace glsurface {
 struct Surface;
 struct FontEntry;
 
+// U+2026, the ellipsis that shortens box texts: looked up for every one of them.
+constexpr std::uint16_t kEllipsis = 0x2026;
+
 struct Glyph {
     bool drawable = false;   // has a bitmap in the atlas
     std::int32_t width = 0;  // padded bitmap size in texels (black box + 2)
@@ -63,7 +66,6 @@ public:
 
 private:
     static constexpr std::uint32_t kDirect = 256;
-    static constexpr std::uint32_t kEllipsis = 0x2026;
     std::array<Glyph, kDirect> direct_{};
     std::array<bool, kDirect> present_{};
     std::size_t directCount_ = 0;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr float kLeftInsetFactor = 0.3846154f;    // 5/13 of the font size
 constexpr float kRightInsetFactor = 0.30769232f;  // 4/13 of the font size
-constexpr std::uint16_t kEllipsis = 0x2026;
 
 template <typename T>
 T* atLeast(std::vector<T>& v, std::size_t n) {
