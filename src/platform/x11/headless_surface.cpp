@@ -15,7 +15,6 @@ bool withinLimit(EGLDisplay display, EGLConfig config, EGLint limitName, std::in
 }  // namespace
 
 bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
-    surface.headless = true;
     surface.eglDisplay = headlessEglDisplay();
     if (surface.eglDisplay == EGL_NO_DISPLAY) return false;
     const EGLConfig config = chooseConfig(surface.eglDisplay, EGL_PBUFFER_BIT, nullptr, 0);

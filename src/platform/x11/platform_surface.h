@@ -12,9 +12,8 @@ struct FontContext;  // fonts_freetype.cpp: the FreeType library and current fon
 struct PlatformFont; // fonts_freetype.cpp: one face at one raster size and weight
 
 struct PlatformSurface {
-    bool headless = false;                   // probe: pbuffer, no X window
     ::Display* display = nullptr;            // shared process-wide connection (not owned)
-    ::Window window = 0;                     // the surface window (0 when headless)
+    ::Window window = 0;                     // the surface window (0 for the headless probe)
     ::Colormap colormap = 0;                 // for the window's visual, owned by the surface
     EGLDisplay eglDisplay = EGL_NO_DISPLAY;  // X11 or surfaceless platform display
     EGLSurface eglSurface = EGL_NO_SURFACE;  // window surface or pbuffer
