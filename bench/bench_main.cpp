@@ -9,6 +9,9 @@
 //       only the no-op driver figures (sets GALLIUM_NOOP=1 itself).
 //   glsurface-bench --callgrind N
 //       N steady frames through glsurface_bench_frame, for bench/callgrind.sh.
+//   glsurface-bench --gl-trace FILE
+//       the GL calls of a cold and a steady table frame as text, to compare
+//       two builds call by call.
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +62,7 @@ struct Options {
     bool noop = false;
     int callgrindFrames = 0;
     std::string pngDir;
+    std::string glTrace;
 };
 
 double msSince(Clock::time_point t0) {
@@ -223,6 +227,25 @@ int runCallgrind(const Options& o) {
     for (int i = 0; i < o.callgrindFrames; ++i) glsurface_bench_frame(&b.surface, b.stream.data(), length);
     std::printf("frames %d\nglyphs_per_frame %u\n", o.callgrindFrames, drawStats().glyphQuads);
     return 0;
+}
+
+// ---- the GL calls of a cold and a steady frame, as text -------------------------
+
+int runGlTrace(const Options& o) {
+    Bench b;
+    if (!b.start()) return 1;
+    std::FILE* out = std::fopen(o.glTrace.c_str(), "w");
+    if (!out) {
+        std::perror(o.glTrace.c_str());
+        return 1;
+    }
+    for (const char* which : {"cold", "steady"}) {
+        bench::startGlRecording();
+        b.frame();
+        std::fprintf(out, "# %s frame\n", which);
+        bench::writeGlTrace(out, bench::stopGlRecording());
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
 }
 
 // ---- the side-by-side run ------------------------------------------------------
@@ -401,8 +424,9 @@ Options parse(int argc, char** argv) {
         else if (a == "--noop") o.noop = true;
         else if (a == "--callgrind") o.callgrindFrames = std::max(1, std::atoi(value()));
         else if (a == "--png") o.pngDir = value();
+        else if (a == "--gl-trace") o.glTrace = value();
         else {
-            std::fprintf(stderr, "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --callgrind N\n");
+            std::fprintf(stderr, "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --callgrind N | --gl-trace FILE\n");
             std::exit(2);
         }
     }
@@ -418,5 +442,6 @@ int main(int argc, char** argv) {
         return runNoop(o);
     }
     if (o.callgrindFrames > 0) return runCallgrind(o);
+    if (!o.glTrace.empty()) return runGlTrace(o);
     return runAll(o);
 }

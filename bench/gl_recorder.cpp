@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // The real entry points behind the wrapped names.
 extern "C" {
@@ -107,6 +108,27 @@ void startGlRecording() {
 GlRecording stopGlRecording() {
     recording = false;
     return std::move(current);
+}
+
+void writeGlTrace(std::FILE* out, const GlRecording& r) {
+    auto bits = [](GLfloat f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (const GlCall& c : r.calls) {
+        std::fprintf(out, "%d e=%x,%x,%x i=%d,%d,%d,%d f=%08x,%08x,%08x,%08x d=%g,%g,%g,%g,%g,%g", int(c.op), c.e[0],
+                     c.e[1], c.e[2], c.i[0], c.i[1], c.i[2], c.i[3], bits(c.f[0]), bits(c.f[1]), bits(c.f[2]),
+                     bits(c.f[3]), c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]);
+        if (c.array >= 0) {
+            // FNV-1a over the array's bit patterns.
+            std::uint64_t h = 1469598103934665603ull;
+            for (GLfloat f : r.arrays[static_cast<std::size_t>(c.array)]) h = (h ^ bits(f)) * 1099511628211ull;
+            std::fprintf(out, " array=%zu:%016llx", r.arrays[static_cast<std::size_t>(c.array)].size(),
+                         static_cast<unsigned long long>(h));
+        }
+        std::fputc('\n', out);
+    }
 }
 
 void replayGl(const GlRecording& r) {
@@ -306,15 +328,26 @@ void __wrap_glStencilOp(GLenum a, GLenum b, GLenum c3) {
     }
     __real_glStencilOp(a, b, c3);
 }
-// Uploads cannot be replayed from a recording; a steady frame has none.
+// Uploads cannot be replayed from a recording (the replay skips them); a
+// steady frame has none. Their arguments are kept for the trace.
 void __wrap_glTexSubImage2D(GLenum t, GLint l, GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty,
                             const void* p) {
-    if (recording) ++glsurface::bench::current.unreplayable;
+    if (recording) {
+        ++glsurface::bench::current.unreplayable;
+        auto& c = add(GlOp::Other);
+        c.e[0] = t, c.e[1] = f, c.e[2] = ty;
+        c.i[0] = x, c.i[1] = y, c.i[2] = w, c.i[3] = h;
+    }
     __real_glTexSubImage2D(t, l, x, y, w, h, f, ty, p);
 }
 void __wrap_glTexImage2D(GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty,
                          const void* p) {
-    if (recording) ++glsurface::bench::current.unreplayable;
+    if (recording) {
+        ++glsurface::bench::current.unreplayable;
+        auto& c = add(GlOp::Other);
+        c.e[0] = t, c.e[1] = f, c.e[2] = ty;
+        c.i[0] = i, c.i[1] = b, c.i[2] = w, c.i[3] = h;
+    }
     __real_glTexImage2D(t, l, i, w, h, b, f, ty, p);
 }
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/gl.h"
@@ -17,7 +18,7 @@ enum class GlOp : std::uint8_t {
     Viewport, MatrixMode, LoadIdentity, Ortho, Enable, Disable, BlendFunc, ClearColor, Clear,
     EnableClientState, DisableClientState, VertexPointer, ColorPointer, TexCoordPointer, DrawArrays,
     TexEnvi, BindTexture, Color3fv, LineWidth, Begin, End, Vertex2f, Scissor, ColorMask, StencilFunc,
-    StencilOp, Other,  // a GL call this recorder cannot replay (texture uploads)
+    StencilOp, Other,  // a texture upload: traced, not replayed
 };
 
 struct GlCall {
@@ -40,5 +41,10 @@ GlRecording stopGlRecording();
 
 // Issues the recorded calls straight to OpenGL.
 void replayGl(const GlRecording& recording);
+
+// Writes the recorded calls as text, one per line: the operation, its
+// arguments (floats as bit patterns) and a hash of each copied client array,
+// so that two recordings of the same frame compare with diff.
+void writeGlTrace(std::FILE* out, const GlRecording& recording);
 
 }  // namespace glsurface::bench
