@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 
 namespace glsurface::bench {
 

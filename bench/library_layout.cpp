@@ -1,7 +1,7 @@
 #include "library_layout.h"
 
 #include "api/surface.h"
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"
 

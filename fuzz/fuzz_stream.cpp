@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 #if GLSURFACE_FUZZ_DUMP
 #include <cstring>
 #include <sstream>

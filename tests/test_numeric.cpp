@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "commands/float_array.h"
+#include "util/float_array.h"
 #include "util/numeric.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 #include "glsurface/stream_writer.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 
 namespace glsurface::tools {
 

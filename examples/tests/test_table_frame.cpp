@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 #include "support/frame_test.h"
 #include "table_frame.h"
 

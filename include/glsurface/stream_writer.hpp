@@ -20,14 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "glsurface/stream_format.h"  // kTextBold, kTextCentred, kNoColour
+
 namespace glsurface {
-
-// Flag bits of the two text records.
-constexpr std::uint8_t kTextBold = 0x01;
-constexpr std::uint8_t kTextCentred = 0x02;  // text box only
-
-// A colour that means "none" for rectangle fills and borders.
-constexpr std::int32_t kNoColour = -1;
 
 class StreamWriter {
 public:

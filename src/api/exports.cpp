@@ -3,6 +3,7 @@
 
 #include "api/offscreen.h"
 #include "api/surface.h"
+#include "stream/stream_reader.h"
 #include "commands/interpreter.h"
 #include "platform/window.h"
 

@@ -1,6 +1,7 @@
 #include "api/offscreen.h"
 
 #include "api/surface.h"
+#include "stream/stream_reader.h"
 #include "commands/interpreter.h"
 
 namespace glsurface {

@@ -35,10 +35,4 @@ bool renderOffscreen(const std::uint8_t* stream, std::int64_t length, std::int32
 std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,
                          std::int32_t x, std::int32_t y, bool& ok);
 
-// The length a host passed, as the walks take it: a negative length (or a
-// null stream) is an empty stream.
-inline std::uint64_t streamLength(const std::uint8_t* stream, std::int64_t length) {
-    return (stream == nullptr || length < 0) ? 0u : static_cast<std::uint64_t>(length);
-}
-
 }  // namespace glsurface

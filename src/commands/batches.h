@@ -4,7 +4,7 @@
 // steady stream of frames allocates nothing here.
 #pragma once
 
-#include "commands/float_array.h"
+#include "util/float_array.h"
 
 namespace glsurface {
 

@@ -6,7 +6,7 @@
 #include "commands/batches.h"
 #include "commands/draw_stats.h"
 #include "commands/polygon.h"
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 #include "platform/gl.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"

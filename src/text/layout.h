@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 
 namespace glsurface {
 

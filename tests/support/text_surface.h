@@ -10,7 +10,7 @@
 
 #include "api/surface.h"
 #include "commands/batches.h"
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 #include "platform/gl.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"

@@ -1,4 +1,4 @@
-#include "commands/stream_reader.h"
+#include "stream/stream_reader.h"
 
 namespace glsurface {
 

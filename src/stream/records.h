@@ -1,11 +1,12 @@
-// The one place that knows the byte layout of the command stream: records
-// laid end to end, little-endian, unaligned, each opening with an opcode
-// byte. Every read is checked against the host's length; a record that would
-// run past it ends the walk like a byte that is not an opcode.
+// The six records of the command stream as the reader hands them out, and
+// the little-endian reads they are decoded with. Records lie end to end,
+// little-endian, unaligned, each opening with an opcode byte.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+#include "glsurface/stream_format.h"  // kTextBold, kTextCentred
 
 namespace glsurface {
 
@@ -66,7 +67,7 @@ struct TextBoxRecord {
     float x, y, width, height;
     std::int32_t colour;
     float fontSize;
-    std::uint8_t flags;  // bit 0 bold, bit 1 centred
+    std::uint8_t flags;  // kTextBold, kTextCentred
     TextRun text;
 };
 
@@ -75,15 +76,8 @@ struct ClippedTextRecord {
     float textX;
     std::int32_t colour;
     float fontSize;
-    std::uint8_t flags;  // bit 0 bold
+    std::uint8_t flags;  // kTextBold
     TextRun text;
-};
-
-enum class StopReason {
-    None,         // still walking
-    End,          // offset reached the length
-    NotAnOpcode,  // a byte that is not an opcode
-    Truncated,    // a record that does not fit in the remaining length
 };
 
 // One decoded record; only the member of its opcode is meaningful.
@@ -100,24 +94,5 @@ struct Record {
     };
     Record() : line{} {}
 };
-
-// Walks a stream record by record. next() returns false when the walk ends;
-// stopReason() and offset() then say why and where.
-class StreamReader {
-public:
-    StreamReader(const std::uint8_t* stream, std::uint64_t length);
-    bool next(Record& record);
-    StopReason stopReason() const { return stop_; }
-    std::uint64_t offset() const { return offset_; }
-
-private:
-    const std::uint8_t* stream_;
-    std::uint64_t length_;
-    std::uint64_t offset_ = 0;
-    StopReason stop_ = StopReason::None;
-};
-
-// Fixed length of a record before its tail, 0 for a byte that is not an opcode.
-std::uint32_t fixedRecordLength(std::uint8_t opcode);
 
 }  // namespace glsurface
