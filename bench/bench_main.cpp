@@ -24,17 +24,17 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "api/surface.h"
 #if GLSURFACE_BENCH_CAIRO
 #include "cairo_frame.h"
 #endif
-#include "commands/draw_stats.h"
-#include "commands/interpreter.h"
+#include "frame/frame.h"
+#include "frame/surface.h"
+#include "render/batches.h"
 #include "examples/table_frame.h"
 #include "gl_recorder.h"
 #include "glsurface/stream_writer.hpp"
 #include "library_layout.h"
-#include "text/glyph_cache.h"
+#include "text/atlas.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -90,9 +90,7 @@ std::string list(const std::vector<double>& v) {
 // execution, finished by glFinish.
 __attribute__((noinline)) void libraryFrame(glsurface::Surface* surface, const std::uint8_t* stream,
                                             std::uint64_t length) {
-    glsurface::beginFrame(*surface, kBackground);
-    glsurface::prepareGlyphs(*surface, stream, length);
-    glsurface::executeCommands(*surface, stream, length);
+    glsurface::drawFrame(*surface, stream, length, kBackground);
     glFinish();
 }
 
@@ -132,7 +130,7 @@ struct Bench {
     }
     std::size_t cachedGlyphs() const {
         std::size_t n = 0;
-        for (const auto& [key, entry] : surface.fontTable) n += entry.glyphs.size();
+        for (const auto& [key, entry] : surface.fonts.table) n += entry.glyphs.size();
         return n;
     }
     // 0xRRGGBB at column x, row y from the top, read from the frame just drawn.
@@ -341,7 +339,7 @@ int runAll(const Options& o) {
             const auto c0 = Clock::now();
             libraryFrame(&fresh, b.stream.data(), length);
             secondCold = msSince(c0);
-            for (const auto& [key, entry] : fresh.fontTable) secondDistinct += entry.glyphs.size();
+            for (const auto& [key, entry] : fresh.fonts.table) secondDistinct += entry.glyphs.size();
             releaseSurfaceObjects(fresh);
         }
     }

@@ -120,7 +120,7 @@ CairoFrame::CairoFrame(std::int32_t width, std::int32_t height, std::int32_t bac
     State& s = *state_;
     s.image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     s.cr = cairo_create(s.image);
-    s.background = background < 0 ? Rgb{1, 1, 1} : unpackColor(background);
+    s.background = background < 0 ? Rgb{1, 1, 1} : unpackColour(background);
 
     for (const PlacedRun& p : placed) {
         Run run;
@@ -142,20 +142,20 @@ CairoFrame::CairoFrame(std::int32_t width, std::int32_t height, std::int32_t bac
             case Opcode::Rectangle: {
                 const RectangleRecord& r = record.rectangle;
                 if (r.fillColour >= 0)
-                    s.items.push_back(makeItem(ItemKind::Fill, unpackColor(r.fillColour), r.x, r.y, r.width, r.height));
+                    s.items.push_back(makeItem(ItemKind::Fill, unpackColour(r.fillColour), r.x, r.y, r.width, r.height));
                 if (r.borderColour >= 0) {
-                    s.items.push_back(makeItem(ItemKind::Border, unpackColor(r.borderColour), r.x, r.y, r.width,
+                    s.items.push_back(makeItem(ItemKind::Border, unpackColour(r.borderColour), r.x, r.y, r.width,
                                                r.height, r.borderWidth));
                 }
                 break;
             }
             case Opcode::Line: {
                 const LineRecord& l = record.line;
-                s.items.push_back(makeItem(ItemKind::Line, unpackColor(l.colour), l.x1, l.y1, l.x2, l.y2, l.lineWidth));
+                s.items.push_back(makeItem(ItemKind::Line, unpackColour(l.colour), l.x1, l.y1, l.x2, l.y2, l.lineWidth));
                 break;
             }
             case Opcode::Polygon: {
-                Item polygon = makeItem(ItemKind::Polygon, unpackColor(record.polygon.colour));
+                Item polygon = makeItem(ItemKind::Polygon, unpackColour(record.polygon.colour));
                 for (std::uint32_t i = 0; i < record.polygon.count; ++i) {
                     polygon.points.push_back(record.polygon.x(i));
                     polygon.points.push_back(record.polygon.y(i));

@@ -1,24 +1,17 @@
 #include "library_layout.h"
 
-#include "api/surface.h"
+#include "frame/surface.h"
 #include "stream/stream_reader.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"
+#include "text/text_box_plan.h"
 
 namespace glsurface::bench {
 
 namespace {
 
-constexpr float kLeftInsetFactor = 0.3846154f;
-constexpr float kRightInsetFactor = 0.30769232f;
-constexpr std::uint16_t kEllipsis = 0x2026;
-
 float advanceOf(Surface& surface, FontEntry& font, std::uint16_t unit) {
     return lookupGlyph(surface, font, unit).advance;
-}
-
-float baseline(const FontEntry& font, float scale, float height, float y) {
-    return (static_cast<float>(font.ascent - font.descent) * scale + height) * 0.5f + y;
 }
 
 void placeFrom(Surface& surface, FontEntry& font, const std::vector<std::uint16_t>& units, float penX,
@@ -32,15 +25,10 @@ void placeFrom(Surface& surface, FontEntry& font, const std::vector<std::uint16_
 PlacedRun placeTextBox(Surface& surface, const TextBoxRecord& r) {
     PlacedRun run;
     run.fontSize = r.fontSize;
-    run.bold = (r.flags & 1u) != 0;
-    run.colour = unpackColor(r.colour);
+    run.bold = (r.flags & kTextBold) != 0;
+    run.colour = unpackColour(r.colour);
     const std::int32_t raster = fontRasterSize(surface, r.fontSize);
     FontEntry& font = findOrCreateFont(surface, raster, run.bold);
-    const float s = r.fontSize / static_cast<float>(raster);
-    run.baselineY = baseline(font, s, r.height, r.y);
-    const bool centred = (r.flags & 2u) != 0;
-    const float inset = r.fontSize * kLeftInsetFactor;
-    const float available = centred ? r.width : (r.width - inset) - r.fontSize * kRightInsetFactor;
 
     std::vector<std::uint16_t> units(r.text.count);
     std::vector<float> prefix(units.size() + 1, 0.0f);
@@ -48,32 +36,32 @@ PlacedRun placeTextBox(Surface& surface, const TextBoxRecord& r) {
         units[i] = r.text.at(i);
         prefix[i + 1] = prefix[i] + advanceOf(surface, font, units[i]);
     }
-    if (prefix.back() * r.fontSize > available && !units.empty()) {
-        const float ellipsisAdvance = advanceOf(surface, font, kEllipsis);
-        const float e = r.fontSize * ellipsisAdvance;
-        std::size_t kept = units.size();
-        while (kept > 0 && prefix[kept] * r.fontSize + e > available) --kept;
-        units.resize(kept);
-        units.push_back(kEllipsis);
-        prefix.resize(kept + 1);
-        prefix.push_back(prefix.back() + ellipsisAdvance);
-    }
-    const float total = prefix[units.size()];
-    const float penX = centred ? (r.width - total * r.fontSize) * 0.5f + r.x : inset + r.x;
-    placeFrom(surface, font, units, penX, r.fontSize, run);
+    TextBoxInput in;
+    in.x = r.x, in.y = r.y, in.width = r.width, in.height = r.height;
+    in.fontSize = r.fontSize;
+    in.centred = (r.flags & kTextCentred) != 0;
+    in.ascent = font.ascent, in.descent = font.descent;
+    in.scale = r.fontSize / static_cast<float>(raster);
+    const TextBoxPlan plan = planTextBox(in, prefix.data(), r.text.count,
+                                         [&] { return advanceOf(surface, font, kEllipsis); });
+    units.resize(plan.kept);
+    if (plan.ellipsis) units.push_back(kEllipsis);
+    run.baselineY = plan.baselineY;
+    placeFrom(surface, font, units, plan.penX, r.fontSize, run);
     return run;
 }
 
 PlacedRun placeClippedText(Surface& surface, const ClippedTextRecord& r) {
     PlacedRun run;
     run.fontSize = r.fontSize;
-    run.bold = (r.flags & 1u) != 0;
-    run.colour = unpackColor(r.colour);
+    run.bold = (r.flags & kTextBold) != 0;
+    run.colour = unpackColour(r.colour);
     run.clipped = true;
     run.clip[0] = r.clipX, run.clip[1] = r.clipY, run.clip[2] = r.clipWidth, run.clip[3] = r.clipHeight;
     const std::int32_t raster = fontRasterSize(surface, r.fontSize);
     FontEntry& font = findOrCreateFont(surface, raster, run.bold);
-    run.baselineY = baseline(font, r.fontSize / static_cast<float>(raster), r.clipHeight, r.clipY);
+    run.baselineY = textBoxBaseline(font.ascent, font.descent, r.fontSize / static_cast<float>(raster),
+                                    r.clipHeight, r.clipY);
     std::vector<std::uint16_t> units(r.text.count);
     for (std::uint32_t i = 0; i < r.text.count; ++i) units[i] = r.text.at(i);
     placeFrom(surface, font, units, r.textX, r.fontSize, run);

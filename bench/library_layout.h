@@ -1,5 +1,5 @@
 // Where the library puts each character of a stream's text records: the pen
-// x of every code unit it lays out, by the library's layout rules (insets,
+// x of every code unit it lays out, by the library's own text-box plan (insets,
 // shortening with U+2026, centring, baseline) and its own glyph advances. The
 // cairo frame draws its glyphs at these positions, so both draw the same layout.
 #pragma once

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "api/offscreen.h"
-#include "api/surface.h"
-#include "commands/draw_stats.h"
-#include "commands/interpreter.h"
+#include "frame/frame.h"
+#include "frame/surface.h"
+#include "render/batches.h"
 #include "examples/table_frame.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
@@ -183,17 +183,13 @@ bool atlasWipeFrames(Display* x, int frames) {
     const bool grewAny = soak(x, "atlas wiped every frame", frames, 24, [&](int i) {
         wipeFrame(w, i);
         const std::uint64_t n = static_cast<std::uint64_t>(w.size());
-        glsurface::beginFrame(surface, 0);
-        glsurface::prepareGlyphs(surface, w.data(), n);
-        glsurface::executeCommands(surface, w.data(), n);
-        glFinish();
+        glsurface::drawFrame(surface, w.data(), n, 0);
         resets += glsurface::drawStats().atlasResets;
         if (i % 25 != 0) return;
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        surface.renderer->readPixels(0, 0, kW, kH, rgba.data());
         for (int y = 150; y < 200; ++y) {
             for (int px = 200; px < 400; ++px) {
-                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(kH - 1 - y) * kW + px) * 4];
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + px) * 4];
                 const std::uint32_t got = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
                 if (got != (reference.pixel(px, y) & 0xFFFFFFu)) {
                     if (mismatches++ == 0)

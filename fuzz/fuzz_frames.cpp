@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "api/surface.h"
-#include "commands/interpreter.h"
+#include "frame/surface.h"
+#include "frame/frame.h"
 
 namespace {
 
@@ -27,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     glsurface::Surface& s = surface();
     s.powerOfTwoText = (data[0] & 1u) != 0;
-    glsurface::beginFrame(s, (data[0] & 2u) != 0 ? -1 : 0);
-    glsurface::prepareGlyphs(s, data + 1, size - 1);
-    glsurface::executeCommands(s, data + 1, size - 1);
+    glsurface::drawFrame(s, data + 1, size - 1, (data[0] & 2u) != 0 ? -1 : 0);
     glFinish();
     return 0;
 }

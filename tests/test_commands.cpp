@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "commands/batches.h"
-#include "commands/draw_stats.h"
+#include "render/batches.h"
+#include "render/batches.h"
 #include "glsurface/glsurface.h"
 #include "support/frame_test.h"
 

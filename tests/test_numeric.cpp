@@ -57,8 +57,8 @@ TEST(Numeric, SaturatingArithmetic) {
 }
 
 TEST(Numeric, ColourChannelsIgnoreTheTopByte) {
-    const glsurface::Rgb a = glsurface::unpackColor(0x7F102030);
-    const glsurface::Rgb b = glsurface::unpackColor(static_cast<std::int32_t>(0x80102030u));
+    const glsurface::Rgb a = glsurface::unpackColour(0x7F102030);
+    const glsurface::Rgb b = glsurface::unpackColour(static_cast<std::int32_t>(0x80102030u));
     for (const glsurface::Rgb& c : {a, b}) {
         EXPECT_EQ(c.r, 16.0f / 255.0f);
         EXPECT_EQ(c.g, 32.0f / 255.0f);

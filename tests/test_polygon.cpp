@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "commands/draw_stats.h"
-#include "commands/polygon.h"
+#include "render/batches.h"
+#include "render/polygon_geometry.h"
 #include "support/frame_test.h"
 
 namespace {

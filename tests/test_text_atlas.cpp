@@ -9,7 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/draw_stats.h"
+#include "render/batches.h"
+#include "render/opengl/opengl_renderer.h"
 #include "support/text_surface.h"
 #include "text/rasteriser.h"
 
@@ -21,6 +22,11 @@ using glsurface::Glyph;
 using glsurface::test::TextSurface;
 
 constexpr int kAtlas = 1024;
+
+// The surface's OpenGL renderer, for what only it knows (texture names).
+const glsurface::OpenGlRenderer& gl(const TextSurface& s) {
+    return static_cast<const glsurface::OpenGlRenderer&>(*s.surface.renderer);
+}
 
 float texel(int v) { return static_cast<float>(v) / static_cast<float>(kAtlas); }
 
@@ -38,7 +44,7 @@ float texel(int v) { return static_cast<float>(v) / static_cast<float>(kAtlas); 
 // The bitmap the rasteriser makes for a glyph, for comparison with the atlas.
 std::vector<std::uint8_t> rasterised(TextSurface& s, const FontEntry& font, char16_t unit) {
     glsurface::RasterisedGlyph out;
-    EXPECT_TRUE(glsurface::rasteriseGlyph(s.surface, font, unit, kAtlas - 1, out));
+    EXPECT_TRUE(glsurface::rasteriseGlyph(*s.surface.platform, font, unit, kAtlas - 1, out));
     return out.pixels;
 }
 
@@ -80,19 +86,21 @@ TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
     for (const Case& c : cases) {
         TextSurface s;
         GLSURFACE_REQUIRE_SURFACE(s);
-        ASSERT_EQ(s.surface.atlasTexture, 0u);
+        ASSERT_EQ(gl(s).atlasTexture(), 0u);
+        ASSERT_FALSE(s.surface.atlas.created);
         FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
         const Glyph g = s.glyph(font, c.unit);
-        EXPECT_NE(s.surface.atlasTexture, 0u);
-        EXPECT_EQ(s.surface.atlasSize, kAtlas);
-        EXPECT_EQ(s.surface.boundTexture, s.surface.atlasTexture);
+        EXPECT_NE(gl(s).atlasTexture(), 0u);
+        EXPECT_TRUE(s.surface.atlas.created);
+        EXPECT_EQ(s.surface.atlas.edge, kAtlas);
+        EXPECT_EQ(gl(s).boundTexture(), gl(s).atlasTexture());
         EXPECT_GT(g.advance, 0.0f) << "it still moves the pen";
         if (g.drawable) continue;
         ++notDrawable;
         EXPECT_EQ(g.texLeft, 0.0f);
         EXPECT_EQ(g.texBottom, 0.0f);
-        EXPECT_EQ(s.surface.atlasPenX, 0);
-        EXPECT_EQ(s.surface.atlasPenY, 0);
+        EXPECT_EQ(s.surface.atlas.penX, 0);
+        EXPECT_EQ(s.surface.atlas.penY, 0);
         EXPECT_EQ(drawStats().atlasUploads, 0u);
         EXPECT_TRUE(zeroOutside(s.atlasTexels(), {}));
     }
@@ -119,9 +127,9 @@ TEST(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
         x += g.width + 1;
         tallest = std::max(tallest, g.height);
     }
-    EXPECT_EQ(s.surface.atlasPenX, x);
-    EXPECT_EQ(s.surface.atlasPenY, 0);
-    EXPECT_EQ(s.surface.atlasRowHeight, tallest);
+    EXPECT_EQ(s.surface.atlas.penX, x);
+    EXPECT_EQ(s.surface.atlas.penY, 0);
+    EXPECT_EQ(s.surface.atlas.rowHeight, tallest);
     EXPECT_EQ(drawStats().atlasUploads, glyphs.size());
 
     // Each rectangle holds exactly the rasterised bitmap, whose outer texels
@@ -160,14 +168,14 @@ TEST(GlyphAtlas, StartsANewRowOnlyPastTheRightEdge) {
     };
     for (const Case& c : cases) {
         glsurface::resetAtlas(s.surface);  // empties the cache, pen to (0, 0)
-        s.surface.atlasPenX = c.penX;
-        s.surface.atlasRowHeight = c.rowHeight;
+        s.surface.atlas.penX = c.penX;
+        s.surface.atlas.rowHeight = c.rowHeight;
         const Glyph g = s.glyph(font, u'M');
         EXPECT_EQ(g.width, w);
         EXPECT_TRUE(placedAt(g, c.expectX, c.expectY)) << "pen " << c.penX;
-        EXPECT_EQ(s.surface.atlasPenX, c.expectX + w + 1);
-        EXPECT_EQ(s.surface.atlasPenY, c.expectY);
-        EXPECT_EQ(s.surface.atlasRowHeight, c.expectY == 0 ? std::max(c.rowHeight, h) : h);
+        EXPECT_EQ(s.surface.atlas.penX, c.expectX + w + 1);
+        EXPECT_EQ(s.surface.atlas.penY, c.expectY);
+        EXPECT_EQ(s.surface.atlas.rowHeight, c.expectY == 0 ? std::max(c.rowHeight, h) : h);
     }
 }
 
@@ -178,12 +186,12 @@ TEST(GlyphAtlas, NewRowStartsBelowTheTallestBitmap) {
     FontEntry& large = s.font(40.0f, true);
     const int heights[] = {s.glyph(small, u'.').height, s.glyph(large, u'|').height, s.glyph(small, u'x').height};
     const int tallest = *std::max_element(std::begin(heights), std::end(heights));
-    EXPECT_EQ(s.surface.atlasRowHeight, tallest);
+    EXPECT_EQ(s.surface.atlas.rowHeight, tallest);
 
-    s.surface.atlasPenX = kAtlas;  // the next bitmap cannot stay in this row
+    s.surface.atlas.penX = kAtlas;  // the next bitmap cannot stay in this row
     const Glyph g = s.glyph(small, u'A');
     EXPECT_TRUE(placedAt(g, 0, tallest + 1)) << "glyphs of all fonts share the rows";
-    EXPECT_EQ(s.surface.atlasRowHeight, g.height);
+    EXPECT_EQ(s.surface.atlas.rowHeight, g.height);
 }
 
 TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
@@ -193,20 +201,20 @@ TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
     FontEntry& b = s.font(30.0f, true);
     for (char16_t c : std::u16string(u"abc")) s.glyph(a, c);
     for (char16_t c : std::u16string(u"xyz ")) s.glyph(b, c);
-    const GLuint name = s.surface.atlasTexture;
+    const GLuint name = gl(s).atlasTexture();
     ASSERT_EQ(drawStats().atlasResets, 0u);
 
     // No room below the current row for anything taller than one texel.
-    s.surface.atlasPenY = kAtlas - 2;
+    s.surface.atlas.penY = kAtlas - 2;
     const Glyph g = s.glyph(a, u'W');
     EXPECT_EQ(drawStats().atlasResets, 1u);
-    EXPECT_EQ(s.surface.atlasTexture, name) << "wiped in place";
+    EXPECT_EQ(gl(s).atlasTexture(), name) << "wiped in place";
     EXPECT_TRUE(placedAt(g, 0, 0));
     EXPECT_EQ(a.glyphs.size(), 1u) << "only the glyph that caused the wipe";
     EXPECT_NE(a.glyphs.find(u'W'), nullptr);
     EXPECT_EQ(b.glyphs.size(), 0u);
-    EXPECT_EQ(s.surface.atlasPenX, g.width + 1);
-    EXPECT_EQ(s.surface.atlasPenY, 0);
+    EXPECT_EQ(s.surface.atlas.penX, g.width + 1);
+    EXPECT_EQ(s.surface.atlas.penY, 0);
 
     const std::vector<std::uint8_t> atlas = s.atlasTexels();
     EXPECT_EQ(atlasRegion(atlas, 0, 0, g.width, g.height), rasterised(s, a, u'W'));
@@ -256,7 +264,7 @@ TEST(GlyphAtlas, AnUnplaceableGlyphStillRunsTheRowAndWipeSteps) {
     FontEntry& small = s.font(20.0f);
     s.glyph(small, u'H');
     s.glyph(small, u'i');
-    const int rowHeight = s.surface.atlasRowHeight;
+    const int rowHeight = s.surface.atlas.rowHeight;
 
     // Wide and flat: starts a new row, then is not placed.
     FontEntry& wide = glsurface::findOrCreateFont(s.surface, 1400, false);
@@ -264,8 +272,8 @@ TEST(GlyphAtlas, AnUnplaceableGlyphStillRunsTheRowAndWipeSteps) {
     ASSERT_GT(dash.width, 1023);
     ASSERT_LT(dash.height, 1000);
     EXPECT_FALSE(dash.drawable);
-    EXPECT_EQ(s.surface.atlasPenX, 0);
-    EXPECT_EQ(s.surface.atlasPenY, rowHeight + 1);
+    EXPECT_EQ(s.surface.atlas.penX, 0);
+    EXPECT_EQ(s.surface.atlas.penY, rowHeight + 1);
     EXPECT_EQ(drawStats().atlasResets, 0u);
     EXPECT_EQ(small.glyphs.size(), 2u);
 

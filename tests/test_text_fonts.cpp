@@ -79,7 +79,7 @@ TEST(FontTable, OneEntryPerRasterSizeAndWeight) {
     FontEntry& regular = s.font(12.0f);
     FontEntry& bold = s.font(12.0f, true);
     ASSERT_NE(&regular, &bold);
-    EXPECT_EQ(s.surface.fontTable.size(), 2u);
+    EXPECT_EQ(s.surface.fonts.table.size(), 2u);
 
     struct Expect {
         const FontEntry* entry;
@@ -87,8 +87,8 @@ TEST(FontTable, OneEntryPerRasterSizeAndWeight) {
         bool bold;
     } expected[] = {{&regular, 48, false}, {&bold, 49, true}};
     for (const Expect& e : expected) {
-        auto it = s.surface.fontTable.find(e.key);
-        ASSERT_NE(it, s.surface.fontTable.end()) << "key " << e.key;
+        auto it = s.surface.fonts.table.find(e.key);
+        ASSERT_NE(it, s.surface.fonts.table.end()) << "key " << e.key;
         EXPECT_EQ(&it->second, e.entry);
         EXPECT_EQ(it->second.rasterSize, 12);
         EXPECT_EQ(it->second.bold, e.bold);
@@ -119,7 +119,7 @@ TEST(FontTable, SizesThatQuantiseAlikeShareTheirEntry) {
     EXPECT_EQ(&s.font(20.0f), &p);
     s.surface.powerOfTwoText = false;
     EXPECT_EQ(&s.font(16.0f), &p);
-    EXPECT_EQ(s.surface.fontTable.size(), 2u);
+    EXPECT_EQ(s.surface.fonts.table.size(), 2u);
 }
 
 TEST(FontTable, IsOrderedBySizeThenWeight) {
@@ -131,7 +131,7 @@ TEST(FontTable, IsOrderedBySizeThenWeight) {
         s.font(size, false);
     }
     std::vector<std::pair<std::int32_t, bool>> order;
-    for (const auto& [key, entry] : s.surface.fontTable) {
+    for (const auto& [key, entry] : s.surface.fonts.table) {
         EXPECT_EQ(key, fontKey(entry.rasterSize, entry.bold));
         order.emplace_back(entry.rasterSize, entry.bold);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/text_surface.h"
+#include "platform/gl.h"
 #include "text/layout.h"
 
 namespace {
@@ -280,7 +281,7 @@ TEST_F(TextLayout, PowerOfTwoSizesScaleFromTheirRasterSize) {
             pen = pen + c.size * g.advance;  // the advance is per pixel of font size
         }
     }
-    EXPECT_EQ(s.surface.fontTable.count(glsurface::fontKey(256, false)), 0u) << "256 is drawn from 128";
+    EXPECT_EQ(s.surface.fonts.table.count(glsurface::fontKey(256, false)), 0u) << "256 is drawn from 128";
 }
 
 TEST_F(TextLayout, ColoursComeFromTheLow24Bits) {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "commands/draw_stats.h"
+#include "render/batches.h"
 #include "support/frame_test.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include "glsurface/glsurface.h"
 
 #include "api/offscreen.h"
-#include "api/surface.h"
-#include "stream/stream_reader.h"
-#include "commands/interpreter.h"
+#include "frame/frame.h"
+#include "frame/surface.h"
 #include "platform/window.h"
+#include "stream/stream_reader.h"
 
 using glsurface::Surface;
 
@@ -45,9 +45,7 @@ GLSURFACE_API void GLSURFACE_CALL gpu_render(GlsSurfaceHandle handle, const uint
     if (!surface) return;
     surface->powerOfTwoText = powerOfTwoText != 0;
     const std::uint64_t n = glsurface::streamLength(stream, length);
-    glsurface::beginFrame(*surface, background);
-    glsurface::prepareGlyphs(*surface, stream, n);
-    glsurface::executeCommands(*surface, stream, n);
+    glsurface::drawFrame(*surface, stream, n, background);
     glsurface::platform::presentFrame(*surface->platform, !surface->shown);
     surface->shown = true;
 }

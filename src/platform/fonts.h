@@ -1,6 +1,6 @@
 // The font half of the platform seam: what the font table and the glyph
 // rasteriser need of the OS font renderer. Every call works on the font
-// context of one surface; the 512-pixel reference fonts are process-wide.
+// context of one surface; the reference fonts (kReferenceEm) are process-wide.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,15 @@
 #include "platform/window.h"
 
 namespace glsurface {
+
+// Edge of every surface's square glyph atlas, in texels: no glyph bitmap
+// larger than this less one free texel is ever drawn, so the font renderers
+// need not make one.
+constexpr std::int32_t kAtlasEdge = 1024;
+
+// Em height, in pixels, of the reference fonts that advances are measured in
+// (so that an advance does not depend on the raster size).
+constexpr std::int32_t kReferenceEm = 512;
 
 struct FontMetrics {
     std::int32_t ascent = 0;   // whole pixels above the baseline at the raster size
@@ -37,7 +46,7 @@ PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool
 bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics);
 
 // Width in pixels of `codeUnit` in the process-wide reference font of the
-// weight at an em height of 512 pixels (created on first need, never
+// weight at an em height of kReferenceEm pixels (created on first need, never
 // released). False on failure. Afterwards `current` is the current font again.
 bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, PlatformFont* current,
                       std::int32_t& width);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "api/surface.h"
 #include "platform/fonts.h"
+#include "text/text_context.h"
 #include "util/numeric.h"
 
 namespace glsurface {
@@ -35,17 +35,17 @@ std::int32_t roundedRasterSize(float fontSize) {
 
 }  // namespace
 
-std::int32_t fontRasterSize(const Surface& surface, float fontSize) {
-    return surface.powerOfTwoText ? powerOfTwoRasterSize(fontSize) : roundedRasterSize(fontSize);
+std::int32_t fontRasterSize(const TextContext& text, float fontSize) {
+    return text.powerOfTwoText ? powerOfTwoRasterSize(fontSize) : roundedRasterSize(fontSize);
 }
 
-FontEntry& findOrCreateFont(Surface& surface, std::int32_t rasterSize, bool bold) {
-    auto [it, inserted] = surface.fontTable.try_emplace(fontKey(rasterSize, bold));
+FontEntry& findOrCreateFont(TextContext& text, std::int32_t rasterSize, bool bold) {
+    auto [it, inserted] = text.fonts.table.try_emplace(fontKey(rasterSize, bold));
     FontEntry& entry = it->second;
     if (!inserted) return entry;
     // The entry stays whatever the font renderer says; a null font keeps zero metrics.
     FontMetrics metrics;
-    entry.font = platform::createFont(*surface.platform, rasterSize, bold, metrics);
+    entry.font = platform::createFont(*text.platform, rasterSize, bold, metrics);
     entry.ascent = metrics.ascent;
     entry.descent = metrics.descent;
     entry.rasterSize = rasterSize;
@@ -53,21 +53,21 @@ FontEntry& findOrCreateFont(Surface& surface, std::int32_t rasterSize, bool bold
     return entry;
 }
 
-FontEntry& resolveTextFont(Surface& surface, float fontSize, bool bold, std::int32_t& rasterSize) {
+FontEntry& resolveTextFont(TextContext& text, float fontSize, bool bold, std::int32_t& rasterSize) {
     std::uint32_t bits;
     std::memcpy(&bits, &fontSize, sizeof bits);
-    if (surface.recentFont && bits == surface.recentSizeBits && bold == surface.recentBold &&
-        surface.powerOfTwoText == surface.recentPowerOfTwo) {
-        rasterSize = surface.recentRasterSize;
-        return *surface.recentFont;
+    if (text.fonts.recent && bits == text.fonts.recentSizeBits && bold == text.fonts.recentBold &&
+        text.powerOfTwoText == text.fonts.recentPowerOfTwo) {
+        rasterSize = text.fonts.recentRasterSize;
+        return *text.fonts.recent;
     }
-    rasterSize = fontRasterSize(surface, fontSize);
-    FontEntry& entry = findOrCreateFont(surface, rasterSize, bold);
-    surface.recentFont = &entry;
-    surface.recentSizeBits = bits;
-    surface.recentRasterSize = rasterSize;
-    surface.recentBold = bold;
-    surface.recentPowerOfTwo = surface.powerOfTwoText;
+    rasterSize = fontRasterSize(text, fontSize);
+    FontEntry& entry = findOrCreateFont(text, rasterSize, bold);
+    text.fonts.recent = &entry;
+    text.fonts.recentSizeBits = bits;
+    text.fonts.recentRasterSize = rasterSize;
+    text.fonts.recentBold = bold;
+    text.fonts.recentPowerOfTwo = text.powerOfTwoText;
     return entry;
 }
 

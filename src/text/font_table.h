@@ -8,7 +8,7 @@
 
 namespace glsurface {
 
-struct Surface;
+struct TextContext;
 struct PlatformFont;
 
 struct FontEntry {
@@ -21,15 +21,15 @@ struct FontEntry {
 };
 
 // Rasterises a glyph missing from `font`'s cache, packs it into the atlas and
-// caches it (glyph_cache.cpp). Only lookupGlyph calls it.
-const Glyph& addGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUnit);
+// caches it (text/atlas.cpp). Only lookupGlyph calls it.
+const Glyph& addGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit);
 
 // The Glyph of `codeUnit` in `font`; never fails (a glyph that cannot be drawn
 // comes back not drawable). Valid until the next lookup on the surface. A hit
 // costs a table lookup; a miss rasterises and packs the glyph first.
-inline const Glyph& lookupGlyph(Surface& surface, FontEntry& font, std::uint16_t codeUnit) {
+inline const Glyph& lookupGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit) {
     if (const Glyph* cached = font.glyphs.find(codeUnit)) return *cached;
-    return addGlyph(surface, font, codeUnit);
+    return addGlyph(text, font, codeUnit);
 }
 
 // (rasterSize << 2) | bold, compared unsigned: ordered by size, regular first.
@@ -41,14 +41,14 @@ inline FontKey fontKey(std::int32_t rasterSize, bool bold) {
 }
 
 // The integer raster size for a requested font size; never below 1.
-std::int32_t fontRasterSize(const Surface& surface, float fontSize);
+std::int32_t fontRasterSize(const TextContext& text, float fontSize);
 
 // The entry for (rasterSize, bold), created with its font on first use.
-FontEntry& findOrCreateFont(Surface& surface, std::int32_t rasterSize, bool bold);
+FontEntry& findOrCreateFont(TextContext& text, std::int32_t rasterSize, bool bold);
 
 // What a text record does first: fontRasterSize, then findOrCreateFont with
 // its result, remembering the answer for the next record of the same size,
 // weight and mode. Sets `rasterSize`.
-FontEntry& resolveTextFont(Surface& surface, float fontSize, bool bold, std::int32_t& rasterSize);
+FontEntry& resolveTextFont(TextContext& text, float fontSize, bool bold, std::int32_t& rasterSize);
 
 }  // namespace glsurface

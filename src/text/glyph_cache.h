@@ -1,6 +1,6 @@
-// Cached glyphs of one font, and the one atlas texture all fonts of a surface
-// share. lookupGlyph is the only way in: a miss rasterises the character and
-// packs it into the atlas (wiping the atlas when full).
+// Cached glyphs of one font. lookupGlyph (text/font_table.h) is the only way
+// in: a miss rasterises the character and packs it into the atlas
+// (text/atlas.h).
 #pragma once
 
 #include <array>
@@ -8,9 +8,6 @@
 #include <unordered_map>
 
 namespace glsurface {
-
-struct Surface;
-struct FontEntry;
 
 // U+2026, the ellipsis that shortens box texts: looked up for every one of them.
 constexpr std::uint16_t kEllipsis = 0x2026;
@@ -73,19 +70,5 @@ private:
     bool hasEllipsis_ = false;
     std::unordered_map<std::uint32_t, Glyph> map_;
 };
-
-// Edge length of every surface's atlas texture, in texels.
-constexpr std::int32_t kAtlasSize = 1024;
-
-// lookupGlyph, the way in, is defined with FontEntry in text/font_table.h so
-// that a cache hit is inlined where glyphs are looked up.
-
-// Wipes the atlas texture in place and empties every glyph cache of the surface.
-void resetAtlas(Surface& surface);
-
-// How many times any atlas of the process has been wiped. A caller that keeps
-// Glyph pointers across lookups checks that this did not change (a wipe
-// empties the caches the pointers point into).
-std::uint64_t atlasResetCount();
 
 }  // namespace glsurface

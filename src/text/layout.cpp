@@ -3,30 +3,22 @@
 #include <cmath>
 #include <vector>
 
-#include "api/surface.h"
-#include "commands/batches.h"
-#include "platform/gl.h"
+#include "render/renderer.h"
+#include "text/atlas.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"
+#include "text/text_box_plan.h"
+#include "text/text_context.h"
 #include "util/numeric.h"
 
 namespace glsurface {
 
 namespace {
 
-constexpr float kLeftInsetFactor = 0.3846154f;    // 5/13 of the font size
-constexpr float kRightInsetFactor = 0.30769232f;  // 4/13 of the font size
-
 template <typename T>
 T* atLeast(std::vector<T>& v, std::size_t n) {
     if (v.size() < n) v.resize(n);
     return v.data();
-}
-
-// Centres the font's ascent-plus-descent extent, scaled, on the box.
-float baselineIn(const FontEntry& font, float scale, float boxHeight, float boxY) {
-    const float extent = static_cast<float>(saturatingSub(font.ascent, font.descent));
-    return (extent * scale + boxHeight) * 0.5f + boxY;
 }
 
 // Writes one quad: 8 position floats, 8 texture coordinates and 12 colour
@@ -91,108 +83,95 @@ private:
 // Looks up every unit once, keeping its Glyph and the running sums of its
 // advances (the same additions, in the same order, as measuring each prefix
 // afresh from the first unit).
-void measure(Surface& surface, FontEntry& font, const TextRun& text, const Glyph** glyphs, float* prefix) {
+void measure(TextContext& text, FontEntry& font, const TextRun& run, const Glyph** glyphs, float* prefix) {
     prefix[0] = 0.0f;
-    for (std::uint32_t i = 0; i < text.count; ++i) {
-        const Glyph& g = lookupGlyph(surface, font, text.at(i));
+    for (std::uint32_t i = 0; i < run.count; ++i) {
+        const Glyph& g = lookupGlyph(text, font, run.at(i));
         glyphs[i] = &g;
         prefix[i + 1] = prefix[i] + g.advance;
     }
 }
 
-// The longest prefix whose width plus the ellipsis fits `available`, one unit
-// at least removed when the ellipsis has a width; 0 when none fits.
-std::uint32_t fittingPrefix(const float* prefix, std::uint32_t count, float fontSize, float ellipsisWidth,
-                            float available) {
-    std::uint32_t kept = count;
-    while (prefix[kept] * fontSize + ellipsisWidth > available) {
-        if (--kept == 0) break;
-    }
-    return kept;
-}
-
 }  // namespace
 
-void appendGlyphQuads(Surface& surface, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,
+void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,
                       float baselineY, float fontSize, float scale, float r, float g, float b, GlyphBatch& batch) {
     const Rgb colour{r, g, b};
     for (std::int32_t i = 0; i < count; ++i) {
-        const Glyph& glyph = lookupGlyph(surface, font, units[i]);
+        const Glyph& glyph = lookupGlyph(text, font, units[i]);
         if (glyph.drawable) appendQuad(batch, glyph, penX, baselineY, scale, colour);
         penX = penX + fontSize * glyph.advance;
     }
 }
 
-void drawTextBox(Surface& surface, const TextBoxRecord& record) {
+void drawTextBox(TextContext& text, const TextBoxRecord& record) {
     const float fontSize = record.fontSize;
     std::int32_t rasterSize = 0;
-    FontEntry& font = resolveTextFont(surface, fontSize, (record.flags & 1u) != 0, rasterSize);
-    const bool centred = (record.flags & 2u) != 0;
+    FontEntry& font = resolveTextFont(text, fontSize, (record.flags & kTextBold) != 0, rasterSize);
 
     const std::uint32_t count = record.text.count;
-    TextScratch& t = surface.textScratch;
+    TextScratch& t = text.scratch;
     const Glyph** glyphs = atLeast(t.glyphs, count + 1u);
     float* prefix = atLeast(t.prefix, count + 1u);
 
-    const float scale = fontSize / static_cast<float>(rasterSize);
-    const float baselineY = baselineIn(font, scale, record.height, record.y);
-    const float inset = fontSize * kLeftInsetFactor;
-    const float available = centred ? record.width : (record.width - inset) - fontSize * kRightInsetFactor;
+    TextBoxInput in;
+    in.x = record.x, in.y = record.y, in.width = record.width, in.height = record.height;
+    in.fontSize = fontSize;
+    in.centred = (record.flags & kTextCentred) != 0;
+    in.ascent = font.ascent, in.descent = font.descent;
+    in.scale = fontSize / static_cast<float>(rasterSize);
 
     const std::uint64_t resetsBefore = atlasResetCount();
-    measure(surface, font, record.text, glyphs, prefix);
-    std::uint32_t length = count;
-    float total = prefix[count];
-    const bool shortened = count > 0 && total * fontSize > available;
-    if (shortened) {
-        const Glyph& ellipsis = lookupGlyph(surface, font, kEllipsis);
-        const std::uint32_t kept = fittingPrefix(prefix, count, fontSize, fontSize * ellipsis.advance, available);
-        glyphs[kept] = &ellipsis;
-        length = kept + 1;
-        total = prefix[kept] + ellipsis.advance;
-    }
+    measure(text, font, record.text, glyphs, prefix);
+    const Glyph* ellipsis = nullptr;
+    const TextBoxPlan plan = planTextBox(in, prefix, count, [&] {
+        ellipsis = &lookupGlyph(text, font, kEllipsis);
+        return ellipsis->advance;
+    });
+    const std::uint32_t length = plan.kept + (plan.ellipsis ? 1u : 0u);
+    if (plan.ellipsis) glyphs[plan.kept] = ellipsis;
 
-    float penX = centred ? (record.width - total * fontSize) * 0.5f + record.x : inset + record.x;
-    const Rgb colour = unpackColor(record.colour);
+    float penX = plan.penX;
+    const Rgb colour = unpackColour(record.colour);
     GlyphBatch& batch = glyphBatch();
     if (atlasResetCount() != resetsBefore) {
         // A wipe emptied the caches the kept glyphs lived in: look the working
         // text (the kept units, then the ellipsis if one was added) up again.
         std::uint16_t* units = atLeast(t.units, count + 1u);
         record.text.copyTo(units);
-        if (shortened) units[length - 1] = kEllipsis;
-        appendGlyphQuads(surface, font, units, static_cast<std::int32_t>(length), penX, baselineY, fontSize, scale,
-                         colour.r, colour.g, colour.b, batch);
+        if (plan.ellipsis) units[length - 1] = kEllipsis;
+        appendGlyphQuads(text, font, units, static_cast<std::int32_t>(length), penX, plan.baselineY, fontSize,
+                         in.scale, colour.r, colour.g, colour.b, batch);
         return;
     }
     QuadAppender quads(batch, length);
     for (std::uint32_t i = 0; i < length; ++i) {
         const Glyph& glyph = *glyphs[i];
-        if (glyph.drawable) quads.add(glyph, penX, baselineY, scale, colour);
+        if (glyph.drawable) quads.add(glyph, penX, plan.baselineY, in.scale, colour);
         penX = penX + fontSize * glyph.advance;
     }
 }
 
-void drawClippedText(Surface& surface, const ClippedTextRecord& record) {
+void drawClippedText(TextContext& text, const ClippedTextRecord& record) {
     const float fontSize = record.fontSize;
     std::int32_t rasterSize = 0;
-    FontEntry& font = resolveTextFont(surface, fontSize, (record.flags & 1u) != 0, rasterSize);
+    FontEntry& font = resolveTextFont(text, fontSize, (record.flags & kTextBold) != 0, rasterSize);
     const float scale = fontSize / static_cast<float>(rasterSize);
-    const float baselineY = baselineIn(font, scale, record.clipHeight, record.clipY);
+    const float baselineY = textBoxBaseline(font.ascent, font.descent, scale, record.clipHeight, record.clipY);
 
-    flushBatches(surface);  // nothing drawn earlier goes under this scissor box
-    glEnable(GL_SCISSOR_TEST);
-    // Top-down window rows to OpenGL's bottom-up rows, defined for every float.
-    glScissor(truncToInt32(record.clipX), saturatingSub(surface.height, truncToInt32(record.clipY + record.clipHeight)),
-              truncToInt32(record.clipWidth), truncToInt32(record.clipHeight));
+    Renderer& renderer = *text.renderer;
+    flushBatches(renderer);  // nothing drawn earlier goes under this scissor box
+    // Whole pixels, defined for every float.
+    renderer.setScissor(ScissorRect{truncToInt32(record.clipX), truncToInt32(record.clipY + record.clipHeight),
+                                    truncToInt32(record.clipWidth), truncToInt32(record.clipHeight)});
 
-    const Rgb colour = unpackColor(record.colour);
-    std::uint16_t* units = atLeast(surface.textScratch.units, record.text.count + 1u);
+    const Rgb colour = unpackColour(record.colour);
+    std::uint16_t* units = atLeast(text.scratch.units, record.text.count + 1u);
     record.text.copyTo(units);
-    appendGlyphQuads(surface, font, units, record.text.count, record.textX, baselineY, fontSize, scale, colour.r,
+    appendGlyphQuads(text, font, units, record.text.count, record.textX, baselineY, fontSize, scale, colour.r,
                      colour.g, colour.b, glyphBatch());
-    flushBatches(surface);
-    glDisable(GL_SCISSOR_TEST);
+    flushBatches(renderer);
+    renderer.clearScissor();
 }
 
 }  // namespace glsurface

@@ -3,23 +3,23 @@
 
 #include <cstdint>
 
-#include "stream/stream_reader.h"
+#include "stream/records.h"
 
 namespace glsurface {
 
-struct Surface;
+struct TextContext;
 struct FontEntry;
 struct GlyphBatch;
 
 // Text box: measured, shortened with U+2026, inset or centred, centred
 // vertically; only appends to the GlyphBatch.
-void drawTextBox(Surface& surface, const TextBoxRecord& record);
+void drawTextBox(TextContext& text, const TextBoxRecord& record);
 
 // Clipped text: flush, scissor to the clip rectangle, quads, flush, scissor off.
-void drawClippedText(Surface& surface, const ClippedTextRecord& record);
+void drawClippedText(TextContext& text, const ClippedTextRecord& record);
 
 // Appends one quad per drawable code unit; the pen advances for every unit.
-void appendGlyphQuads(Surface& surface, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,
+void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,
                       float baselineY, float fontSize, float scale, float r, float g, float b, GlyphBatch& batch);
 
 }  // namespace glsurface

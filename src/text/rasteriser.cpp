@@ -1,6 +1,5 @@
 #include "text/rasteriser.h"
 
-#include "api/surface.h"
 #include "platform/fonts.h"
 #include "text/font_table.h"
 #include "util/numeric.h"
@@ -9,19 +8,24 @@ namespace glsurface {
 
 namespace {
 
+// 1 / kReferenceEm, exact (a power of two), so a multiplication gives the
+// same result as the division.
+constexpr float kReferenceEmInverse = 1.0f / static_cast<float>(kReferenceEm);
+static_assert((kReferenceEm & (kReferenceEm - 1)) == 0, "the reference em is a power of two");
+
 // Black box plus one texel of margin on each side, without int32 overflow.
 std::int64_t padded(std::uint32_t blackBox) { return static_cast<std::int64_t>(blackBox) + 2; }
 
 std::int32_t saturateToInt32(std::int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v); }
 
-// Advance per pixel of font size: measured at 512 pixels in the reference font
+// Advance per pixel of font size: measured at kReferenceEm pixels in the reference font
 // of the weight, so it does not depend on the raster size; the raster font's
 // own cell increment only when that measure fails.
 float measureAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit,
                      const GlyphMetrics& metrics) {
     std::int32_t width = 0;
     if (platform::referenceAdvance(platform, font.bold, codeUnit, font.font, width)) {
-        return static_cast<float>(width) * 0.001953125f;
+        return static_cast<float>(width) * kReferenceEmInverse;
     }
     const std::int32_t divisor = font.rasterSize > 1 ? font.rasterSize : 1;
     return static_cast<float>(metrics.cellIncX) / static_cast<float>(divisor);
@@ -29,9 +33,8 @@ float measureAdvance(PlatformSurface& platform, const FontEntry& font, std::uint
 
 }  // namespace
 
-bool rasteriseGlyph(Surface& surface, const FontEntry& font, std::uint32_t codeUnit, std::int32_t largestEdge,
+bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t largestEdge,
                     RasterisedGlyph& out) {
-    PlatformSurface& platform = *surface.platform;
     GlyphMetrics metrics;
     if (!platform::glyphMetrics(platform, font.font, codeUnit, metrics)) return false;
 

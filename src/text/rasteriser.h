@@ -7,7 +7,7 @@
 
 namespace glsurface {
 
-struct Surface;
+struct PlatformSurface;
 struct FontEntry;
 
 struct RasterisedGlyph {
@@ -24,7 +24,7 @@ struct RasterisedGlyph {
 // stays empty) but its size, bearings and advance are still reported, so a
 // hostile font size costs no more than a small one. The caller passes `out`
 // freshly zeroed with `pixels` empty (its capacity may be reused).
-bool rasteriseGlyph(Surface& surface, const FontEntry& font, std::uint32_t codeUnit, std::int32_t largestEdge,
+bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t largestEdge,
                     RasterisedGlyph& out);
 
 }  // namespace glsurface

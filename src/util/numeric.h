@@ -60,7 +60,7 @@ struct Rgb {
     float r, g, b;
 };
 
-inline Rgb unpackColor(std::int32_t c) {
+inline Rgb unpackColour(std::int32_t c) {
     const std::uint32_t u = static_cast<std::uint32_t>(c);
     return Rgb{static_cast<float>((u >> 16) & 0xFFu) / 255.0f, static_cast<float>((u >> 8) & 0xFFu) / 255.0f,
                static_cast<float>(u & 0xFFu) / 255.0f};

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "api/surface.h"
-#include "commands/batches.h"
+#include "frame/surface.h"
+#include "render/batches.h"
 #include "stream/stream_reader.h"
-#include "platform/gl.h"
+#include "frame/frame.h"
+#include "text/atlas.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"
 
@@ -46,10 +47,9 @@ public:
 
     // The whole atlas texture read back, RGB rows top (texel row 0) first.
     std::vector<std::uint8_t> atlasTexels() {
-        std::vector<std::uint8_t> texels(static_cast<std::size_t>(surface.atlasSize) * surface.atlasSize * 3);
-        glBindTexture(GL_TEXTURE_2D, surface.atlasTexture);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+        const std::size_t edge = static_cast<std::size_t>(surface.atlas.edge);
+        std::vector<std::uint8_t> texels(edge * edge * 3);
+        surface.renderer->readAtlas(texels.data());
         return texels;
     }
 

@@ -22,7 +22,7 @@ HFONT createSegoeUi(std::int32_t emHeight, bool bold) {
 
 HFONT referenceFont(bool bold) {
     HFONT& slot = referenceFonts[bold ? 1 : 0];
-    if (!slot) slot = createSegoeUi(512, bold);
+    if (!slot) slot = createSegoeUi(kReferenceEm, bold);
     return slot;
 }
 

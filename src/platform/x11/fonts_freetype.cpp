@@ -65,13 +65,11 @@ namespace {
 constexpr std::int32_t kMaxScaledSize = 0xFFFF;
 
 // Largest side of a glyph's estimated (padded) bitmap that is rendered. The
-// atlas is 1024 texels wide and each glyph takes a texel of margin on every
+// atlas is kAtlasEdge texels wide and each glyph takes a texel of margin on every
 // side, so a glyph whose box exceeds this even without the two pixels of LCD
 // padding is never drawn and need not be rendered; its estimate, reported
 // instead, is larger than the atlas takes.
-constexpr double kMaxRenderedSide = 1024.0 + 2.0;
-
-constexpr std::int32_t kReferenceSize = 512;
+constexpr double kMaxRenderedSide = kAtlasEdge + 2.0;
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LCD | FT_LOAD_NO_BITMAP;
 
@@ -229,7 +227,7 @@ FT_Face referenceFace(bool bold) {
     if (slot) return slot;
     if (!library) library = newFreeTypeLibrary();
     FT_Face face = openFace(library, bold);
-    if (face && FT_Set_Pixel_Sizes(face, 0, kReferenceSize) != 0) {
+    if (face && FT_Set_Pixel_Sizes(face, 0, kReferenceEm) != 0) {
         FT_Done_Face(face);
         face = nullptr;
     }

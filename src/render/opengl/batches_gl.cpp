@@ -1,8 +1,6 @@
-#include "commands/batches.h"
-
-#include "api/surface.h"
-#include "commands/draw_stats.h"
-#include "platform/gl.h"
+// Drawing the batches: one opaque draw for the solid quads, two blending
+// passes for the glyph quads.
+#include "render/opengl/opengl_renderer.h"
 
 namespace glsurface {
 
@@ -10,8 +8,14 @@ namespace {
 
 GLsizei vertexCount(const FloatArray& positions) { return static_cast<GLsizei>(positions.size() / 2); }
 
-// Opaque solid quads from the QuadBatch, one draw call.
-void flushSolidQuads(QuadBatch& batch) {
+}  // namespace
+
+void OpenGlRenderer::drawBatches(QuadBatch& quads, GlyphBatch& glyphs) {
+    if (!quads.empty()) drawSolidQuads(quads);
+    if (!glyphs.empty()) drawGlyphQuads(glyphs);
+}
+
+void OpenGlRenderer::drawSolidQuads(QuadBatch& batch) {
     const GLsizei n = vertexCount(batch.positions);
     glDisable(GL_BLEND);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -22,22 +26,21 @@ void flushSolidQuads(QuadBatch& batch) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glEnable(GL_BLEND);
-    batch.positions.clear();
-    batch.colours.clear();
+    batch.clear();
 
     DrawStats& stats = drawStats();
     stats.drawCalls += 1;
     stats.solidQuads += static_cast<std::uint32_t>(n / 4);
 }
 
-// Glyph quads in two passes: the first takes each channel's coverage out of
-// the destination, the second adds the text colour in by the same coverage.
-void flushGlyphQuads(Surface& surface, GlyphBatch& batch) {
+// The first pass takes each channel's coverage out of the destination, the
+// second adds the text colour in by the same coverage.
+void OpenGlRenderer::drawGlyphQuads(GlyphBatch& batch) {
     const GLsizei n = vertexCount(batch.positions);
     glEnable(GL_TEXTURE_2D);
-    if (surface.boundTexture != surface.atlasTexture) {
-        glBindTexture(GL_TEXTURE_2D, surface.atlasTexture);
-        surface.boundTexture = surface.atlasTexture;
+    if (boundTexture_ != atlasTexture_) {
+        glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+        boundTexture_ = atlasTexture_;
         ++drawStats().textureBinds;
     }
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -60,35 +63,11 @@ void flushGlyphQuads(Surface& surface, GlyphBatch& batch) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_TEXTURE_2D);
-    batch.positions.clear();
-    batch.texcoords.clear();
-    batch.colours.clear();
+    batch.clear();
 
     DrawStats& stats = drawStats();
     stats.drawCalls += 2;
     stats.glyphQuads += static_cast<std::uint32_t>(n / 4);
-}
-
-}  // namespace
-
-void clearBatches() {
-    QuadBatch& quads = quadBatch();
-    quads.positions.clear();
-    quads.colours.clear();
-    GlyphBatch& glyphs = glyphBatch();
-    glyphs.positions.clear();
-    glyphs.texcoords.clear();
-    glyphs.colours.clear();
-}
-
-void flushBatches(Surface& surface) {
-    QuadBatch& quads = quadBatch();
-    GlyphBatch& glyphs = glyphBatch();
-    const bool drawsQuads = !quads.positions.empty();
-    const bool drawsGlyphs = !glyphs.positions.empty();
-    if (drawsQuads) flushSolidQuads(quads);
-    if (drawsGlyphs) flushGlyphQuads(surface, glyphs);
-    if (drawsQuads || drawsGlyphs) ++drawStats().flushes;
 }
 
 }  // namespace glsurface

@@ -1,4 +1,5 @@
-// The two walks over a frame's command stream.
+// One frame of a command stream: begin (clear), the glyph pre-pass, the
+// drawing walk. Presenting or reading the frame back is the caller's.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,10 @@ namespace glsurface {
 
 struct Surface;
 
+// Starts the frame: resets the statistics and clears to `background`
+// (negative: white).
+void beginFrame(Surface& surface, std::int32_t background);
+
 // Resolves the fonts of every text record and looks up each code unit (and the
 // ellipsis for box texts) so that rasterising and atlas uploads happen before
 // anything is drawn. Reads nothing when length is 0.
@@ -14,5 +19,8 @@ void prepareGlyphs(Surface& surface, const std::uint8_t* stream, std::uint64_t l
 
 // Draws every record, then flushes the batches once more.
 void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t length);
+
+// The whole frame: beginFrame, prepareGlyphs, executeCommands.
+void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background);
 
 }  // namespace glsurface

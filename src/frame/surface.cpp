@@ -1,0 +1,32 @@
+#include "frame/surface.h"
+
+#include <vector>
+
+#include "platform/window.h"
+#include "render/opengl/opengl_renderer.h"
+
+namespace glsurface {
+
+bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
+                         bool child) {
+    surface.platform = platform::createSurfaceWindow(parent, width, height, child);
+    if (!surface.platform) return false;
+    surface.renderer = std::make_unique<OpenGlRenderer>(*surface.platform);
+    surface.width = width;
+    surface.height = height;
+    return true;
+}
+
+void releaseSurfaceObjects(Surface& surface) {
+    // Fonts go in ascending key order, between the font context and the GL context.
+    std::vector<PlatformFont*> fonts;
+    fonts.reserve(surface.fonts.table.size());
+    for (auto& [key, entry] : surface.fonts.table) fonts.push_back(entry.font);
+    platform::releaseSurfaceObjects(surface.platform, fonts.data(), fonts.size());
+    surface.platform = nullptr;
+    for (auto& [key, entry] : surface.fonts.table) entry.font = nullptr;
+    // The atlas went with the GL context; the renderer holds nothing more.
+    surface.renderer.reset();
+}
+
+}  // namespace glsurface

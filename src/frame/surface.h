@@ -1,0 +1,31 @@
+// The record behind a SurfaceHandle: the text context (fonts, atlas, working
+// storage, platform surface, renderer) plus the frame's size and state.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "text/text_context.h"
+
+namespace glsurface {
+
+struct Surface : TextContext {
+    std::int32_t width = 0;   // client size in pixels, at least 1 once the window exists
+    std::int32_t height = 0;
+    bool shown = false;       // the first frame has been presented
+    std::vector<float> polygonPoints;  // a polygon record's points, reused from record to record
+};
+
+// Sizes from the host: 0 or below becomes 1.
+inline std::int32_t atLeastOne(std::int32_t v) { return v < 1 ? 1 : v; }
+
+// Creates the platform objects and the renderer of a surface; false on
+// failure (nothing left behind). `child` false: an offscreen probe surface.
+bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
+                         bool child);
+
+// Releases the platform objects and fonts in their fixed order, then the
+// renderer; leaves no context current.
+void releaseSurfaceObjects(Surface& surface);
+
+}  // namespace glsurface

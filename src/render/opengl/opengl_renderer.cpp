@@ -1,0 +1,112 @@
+#include "render/opengl/opengl_renderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/window.h"
+#include "util/numeric.h"
+
+namespace glsurface {
+
+namespace {
+
+void setColour(std::int32_t packed) {
+    const Rgb c = unpackColour(packed);
+    const float rgb[3] = {c.r, c.g, c.b};
+    glColor3fv(rgb);
+}
+
+}  // namespace
+
+// Makes the context current if needed, sets the pixel-exact top-down
+// projection and the blend baseline, and clears.
+void OpenGlRenderer::beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) {
+    platform::makeCurrentIfNeeded(platform_);
+    boundTexture_ = 0;
+    height_ = height;
+
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, static_cast<double>(width), static_cast<double>(height), 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (background < 0) {
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    } else {
+        const Rgb c = unpackColour(background);
+        glClearColor(c.r, c.g, c.b, 1.0f);
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void OpenGlRenderer::drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) {
+    setColour(colour);
+    glLineWidth(width);
+    glBegin(GL_LINES);
+    glVertex2f(x1, y1);
+    glVertex2f(x2, y2);
+    glEnd();
+    ++drawStats().drawCalls;
+}
+
+void OpenGlRenderer::drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
+                                   std::int32_t borderColour, float borderWidth) {
+    const float right = x + width;
+    const float bottom = y + height;
+    if (fillColour >= 0) {
+        setColour(fillColour);
+        glBegin(GL_QUADS);
+        glVertex2f(x, y);
+        glVertex2f(right, y);
+        glVertex2f(right, bottom);
+        glVertex2f(x, bottom);
+        glEnd();
+        ++drawStats().drawCalls;
+    }
+    if (borderColour >= 0) {
+        setColour(borderColour);
+        glLineWidth(borderWidth);
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(x + 0.5f, y + 0.5f);
+        glVertex2f(right - 0.5f, y + 0.5f);
+        glVertex2f(right - 0.5f, bottom - 0.5f);
+        glVertex2f(x + 0.5f, bottom - 0.5f);
+        glEnd();
+        ++drawStats().drawCalls;
+    }
+}
+
+// Top-down window rows to OpenGL's bottom-up rows, saturating.
+void OpenGlRenderer::setScissor(const ScissorRect& box) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.left, saturatingSub(height_, box.bottomEdge), box.width, box.height);
+}
+
+void OpenGlRenderer::clearScissor() { glDisable(GL_SCISSOR_TEST); }
+
+void OpenGlRenderer::readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height,
+                                std::uint8_t* rgba) {
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Rows from the top for the host, from the bottom for OpenGL.
+    const std::int64_t row = static_cast<std::int64_t>(height_) - top - height;
+    const GLint glRow = row < INT32_MIN ? INT32_MIN : row > INT32_MAX ? INT32_MAX : static_cast<GLint>(row);
+    glReadPixels(x, glRow, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> swap(stride);
+    for (std::int32_t y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = rgba + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* b = rgba + static_cast<std::size_t>(height - 1 - y) * stride;
+        std::copy(a, a + stride, swap.data());
+        std::copy(b, b + stride, a);
+        std::copy(swap.data(), swap.data() + stride, b);
+    }
+}
+
+}  // namespace glsurface

@@ -1,0 +1,60 @@
+// What the text code needs of a surface: its fonts, its part of the glyph
+// atlas, reusable working storage, and the platform and renderer it draws
+// with. The frame's Surface is one of these with a size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/fonts.h"
+#include "render/renderer.h"
+#include "text/font_table.h"
+
+namespace glsurface {
+
+// Where the next bitmap goes in the atlas: shelves of rows filled left to
+// right, one free texel between bitmaps and between rows.
+struct AtlasState {
+    bool created = false;  // the renderer's atlas exists (made at the first glyph miss)
+    std::int32_t edge = kAtlasEdge;
+    std::int32_t penX = 0;
+    std::int32_t penY = 0;
+    std::int32_t rowHeight = 0;  // tallest bitmap of the current row
+};
+
+// The fonts of a surface, and the one the last text record resolved to (by
+// the bits of its requested size, its weight and the quantisation mode: text
+// records mostly repeat the font of the record before). Entries live as long
+// as the surface, so the pointer stays valid.
+struct FontCache {
+    FontTable table;
+    FontEntry* recent = nullptr;
+    std::uint32_t recentSizeBits = 0;
+    std::int32_t recentRasterSize = 0;
+    bool recentBold = false;
+    bool recentPowerOfTwo = false;
+};
+
+// Working storage of the text records, kept from record to record so that
+// laying out text allocates nothing once warm.
+struct TextScratch {
+    std::vector<std::uint16_t> units;  // the working text (clipped text, and box text after a wipe)
+    std::vector<const Glyph*> glyphs;  // a box text's glyphs, looked up once
+    std::vector<float> prefix;         // prefix[i]: advances of units [0, i), summed left to right
+};
+
+struct TextContext {
+    FontCache fonts;
+    AtlasState atlas;
+    TextScratch scratch;
+    bool powerOfTwoText = false;             // font sizes quantised to powers of two
+    PlatformSurface* platform = nullptr;     // window, drawable, context, font context (OS-specific)
+    std::unique_ptr<Renderer> renderer;      // made with the platform surface
+
+    TextContext() = default;
+    TextContext(const TextContext&) = delete;
+    TextContext& operator=(const TextContext&) = delete;
+};
+
+}  // namespace glsurface
