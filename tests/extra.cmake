@@ -1,3 +1,7 @@
+# The layer order of the library's sources.
+add_test(NAME include_order
+  COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/src -P ${CMAKE_CURRENT_SOURCE_DIR}/check_include_order.cmake)
+
 # Windows build checks beyond the test programs.
 if(WIN32)
   # The export and import tables of the shipped DLL.

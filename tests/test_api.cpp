@@ -16,7 +16,10 @@ TEST(Api, NullHandleIsIgnored) {
     gpu_render(nullptr, &f, 1, 0x123456, 1);
     gpu_resize(nullptr, 10, 10);
     gpu_detach(nullptr);
-    SUCCEED();
+    // Nothing of the library was touched: a frame still renders as it should.
+    StreamWriter w;
+    w.rectangle(0, 0, 4, 4, 0x123456);
+    EXPECT_EQ(gpu_probe_pixel(w.data(), w.size(), 4, 4, 1, 1), 0xFF123456u);
 }
 
 TEST(Api, ProbeOfEmptyStreamIsOpaqueBlack) {
@@ -59,14 +62,16 @@ TEST(Api, SizesBelowOneAreRaisedToOne) {
     }
 }
 
-TEST(Api, ProbeOutsideTheFrameReturnsWithoutCrashing) {
+TEST(Api, ProbeOutsideTheFrameIsTransparentBlack) {
     StreamWriter w;
-    w.rectangle(0, 0, 4, 4, 0xFFFFFF);
-    // What OpenGL yields outside the frame is not defined; the call must just return.
-    (void)gpu_probe_pixel(w.data(), w.size(), 4, 4, 100, 100);
-    (void)gpu_probe_pixel(w.data(), w.size(), 4, 4, -1, INT32_MIN);
-    (void)gpu_probe_pixel(w.data(), w.size(), 4, 4, INT32_MAX, INT32_MAX);
-    SUCCEED();
+    w.rectangle(-10, -10, 30, 30, 0xFFFFFF);  // covers the frame and beyond
+    struct Case {
+        int x, y;
+    } cases[] = {{4, 0}, {0, 4}, {-1, 0}, {0, -1}, {100, 100}, {-1, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(gpu_probe_pixel(w.data(), w.size(), 4, 4, c.x, c.y), 0u) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(gpu_probe_pixel(w.data(), w.size(), 4, 4, 3, 3), 0xFFFFFFFFu) << "the last pixel inside";
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ using glsurface::test::regionIs;
 using glsurface::test::render;
 using glsurface::test::rgbAt;
 
-constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00,
-                        kBlue = 0x0000FF, kYellow = 0xFFFF00;
+using namespace glsurface::test::colours;
 
 OffscreenOptions over(std::int32_t background) {
     OffscreenOptions o;

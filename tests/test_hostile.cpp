@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "api/offscreen.h"
+#include "support/frame_test.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
 
@@ -44,7 +45,7 @@ FrameImage renderExact(const std::vector<std::uint8_t>& bytes, bool powerOfTwoTe
     return image;
 }
 
-std::uint32_t rgbAt(const FrameImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+using glsurface::test::rgbAt;
 
 // A bordered rectangle draws at once (after a flush), so it lies above
 // whatever the hostile record drew and shows that the walk went on.

@@ -24,11 +24,12 @@ using glsurface::test::outputPath;
 using glsurface::test::regionIs;
 using glsurface::test::render;
 using glsurface::test::rgbAt;
+using glsurface::test::failureImagePath;
 using glsurface::test::writePng;
 
 using Points = std::vector<float>;
 
-constexpr std::uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+using namespace glsurface::test::colours;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kSize = 32;
@@ -79,7 +80,7 @@ struct Layer {
             ++checked;
             const std::uint32_t got = rgbAt(image, x, y);
             if (got != expected) {
-                const std::string path = outputPath("actual");
+                const std::string path = failureImagePath("actual");
                 writePng(path, image);
                 return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): expected " << std::hex
                                                      << expected << ", got " << got << "; frame saved to " << path;

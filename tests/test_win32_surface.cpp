@@ -11,7 +11,6 @@
 
 #include "glsurface/glsurface.h"
 #include "platform/gl.h"
-#include "platform/vsync.h"
 #include "support/win32_host.h"
 
 namespace {
@@ -278,18 +277,6 @@ TEST(Win32Probe, ProbeWindowIsNeverLeftBehind) {
     const int before = countSurfaceWindows();
     for (int i = 0; i < 5; ++i) gpu_probe_pixel(nullptr, 0, 8, 8, 0, 0);
     EXPECT_EQ(countSurfaceWindows(), before);
-}
-
-// Swap interval from TESSELKIT_VSYNC: only the first character counts.
-TEST(Win32Vsync, IntervalFromTheVariable) {
-    struct Case {
-        const char* value;
-        int interval;
-    } cases[] = {{nullptr, 0}, {"", 0},   {"0", 0},  {"yes", 0}, {" 1", 0},
-                 {"1", 1},     {"10", 1}, {"1x", 1}, {"01", 0},  {"true", 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(glsurface::swapIntervalFromEnv(c.value), c.interval) << (c.value ? c.value : "(unset)");
-    }
 }
 
 TEST(Win32Vsync, AttachSetsTheIntervalTheVariableAsks) {

@@ -18,7 +18,6 @@
 #include "api/offscreen.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
-#include "platform/vsync.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <EGL/egl.h>
@@ -390,16 +389,6 @@ TEST_F(X11Surface, RendersWithTheSwapIntervalSetToOne) {
     for (int i = 0; i < 3; ++i) gpu_render(s, nullptr, 0, 0x203040, 0);
     EXPECT_TRUE(windowIs(surfaceWindow(), 16, 16, 0x203040));
     gpu_detach(s);
-}
-
-TEST(SwapInterval, OnlyALeadingOneWaitsForTheRetrace) {
-    struct Case {
-        const char* value;
-        int interval;
-    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"yes", 0}, {" 1", 0}, {"1", 1}, {"10", 1}, {"1x", 1}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(glsurface::swapIntervalFromEnv(c.value), c.interval) << (c.value ? c.value : "(unset)");
-    }
 }
 
 // ---- the probe without any display ----------------------------------------

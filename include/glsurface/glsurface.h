@@ -56,8 +56,8 @@ GLSURFACE_API void GLSURFACE_CALL gpu_render(GlsSurfaceHandle surface, const uin
                                              GlsPackedColor background, int32_t powerOfTwoText);
 
 /* Renders `stream` offscreen over black at width by height and returns the
- * pixel at column x, row y (0 at the top) as 0xAARRGGBB, or
- * GLSURFACE_PROBE_FAILED. Needs no surface. */
+ * pixel at column x, row y (0 at the top) as 0xAARRGGBB (0 when the pixel
+ * lies outside the frame), or GLSURFACE_PROBE_FAILED. Needs no surface. */
 GLSURFACE_API uint32_t GLSURFACE_CALL gpu_probe_pixel(const uint8_t* stream, int32_t length, int32_t width,
                                                       int32_t height, int32_t x, int32_t y);
 

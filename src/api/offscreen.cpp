@@ -39,8 +39,8 @@ std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::i
                          std::int32_t x, std::int32_t y, bool& ok) {
     std::uint32_t result = 0;
     ok = withOffscreenFrame(stream, length, width, height, OffscreenOptions{}, [&](Surface& s) {
-        std::uint8_t px[4] = {0, 0, 0, 0};  // stays zero outside the frame
-        s.renderer->readPixels(x, y, 1, 1, px);
+        std::uint8_t px[4] = {0, 0, 0, 0};  // outside the frame: transparent black
+        if (x >= 0 && y >= 0 && x < s.width && y < s.height) s.renderer->readPixels(x, y, 1, 1, px);
         result = (std::uint32_t(px[3]) << 24) | (std::uint32_t(px[0]) << 16) | (std::uint32_t(px[1]) << 8) | px[2];
     });
     return result;

@@ -31,7 +31,7 @@ bool renderOffscreen(const std::uint8_t* stream, std::int64_t length, std::int32
                      const OffscreenOptions& options, FrameImage& out);
 
 // The probe: renders over black and reads the pixel at column x, row y (0 at
-// the top) as 0xAARRGGBB. `ok` is false when no offscreen surface could be made.
+// the top) as 0xAARRGGBB; 0 (transparent black) outside the frame. `ok` is false when no offscreen surface could be made.
 std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,
                          std::int32_t x, std::int32_t y, bool& ok);
 

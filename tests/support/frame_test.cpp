@@ -11,19 +11,7 @@ namespace glsurface::test {
 
 namespace {
 
-std::string hex6(std::uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%06X", v & 0xFFFFFFu);
-    return b;
-}
-
-bool close(std::uint32_t a, std::uint32_t b, int tolerance) {
-    for (int s = 0; s < 24; s += 8) {
-        const int d = int((a >> s) & 0xFF) - int((b >> s) & 0xFF);
-        if (d > tolerance || d < -tolerance) return false;
-    }
-    return true;
-}
+bool close(std::uint32_t a, std::uint32_t b, int tolerance) { return channelDistance(a, b) <= tolerance; }
 
 ::testing::AssertionResult regionCheck(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
                                        int tolerance, bool inside) {
@@ -33,7 +21,7 @@ bool close(std::uint32_t a, std::uint32_t b, int tolerance) {
             if (in != inside) continue;
             const std::uint32_t got = rgbAt(image, x, y);
             if (!close(got, rgb, tolerance)) {
-                const std::string path = outputPath("actual");
+                const std::string path = failureImagePath("actual");
                 writePng(path, image);
                 return ::testing::AssertionFailure()
                        << "first differing pixel at (" << x << ", " << y << "): expected " << hex6(rgb) << ", got "
@@ -82,7 +70,8 @@ FrameImage render(const StreamWriter& writer, int width, int height, const Offsc
         for (int x = 0; x < actual.width; ++x) {
             const std::uint32_t a = rgbAt(actual, x, y), e = rgbAt(expected, x, y);
             if (!close(a, e, tolerance)) {
-                const std::string pa = outputPath("actual"), pe = outputPath("expected");
+                const std::string stem = failureStem();
+                const std::string pa = stem + "-actual.png", pe = stem + "-expected.png";
                 writePng(pa, actual);
                 writePng(pe, expected);
                 return ::testing::AssertionFailure() << "first differing pixel at (" << x << ", " << y
@@ -98,7 +87,10 @@ bool writePng(const std::string& path, const FrameImage& image) {
     return writeStoredPng(path, image.width, image.height, image.rgba.data());
 }
 
-std::string outputPath(const std::string& suffix) {
+namespace {
+
+// <build>/test-output/<suite>.<test>, folders created.
+std::string testStem() {
     std::filesystem::path dir = GLSURFACE_TEST_OUTPUT_DIR;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -108,7 +100,24 @@ std::string outputPath(const std::string& suffix) {
         for (char& c : name)
             if (c == '/') c = '_';
     }
-    return (dir / (name + "-" + suffix + ".png")).string();
+    return (dir / name).string();
 }
+
+}  // namespace
+
+std::string outputPath(const std::string& suffix) { return testStem() + "-" + suffix + ".png"; }
+
+std::string failureStem() {
+    // Failures of one test are numbered from the second on, so a test that
+    // loops over cases keeps the images of every failing case.
+    static std::string lastTest;
+    static int failures = 0;
+    const std::string stem = testStem();
+    failures = stem == lastTest ? failures + 1 : 1;
+    lastTest = stem;
+    return failures == 1 ? stem : stem + "-" + std::to_string(failures);
+}
+
+std::string failureImagePath(const std::string& suffix) { return failureStem() + "-" + suffix + ".png"; }
 
 }  // namespace glsurface::test

@@ -11,6 +11,7 @@
 
 #include "api/offscreen.h"
 #include "glsurface/stream_writer.hpp"
+#include "support/colours.h"
 
 namespace glsurface::test {
 
@@ -24,7 +25,7 @@ inline std::uint32_t rgbAt(const FrameImage& image, int x, int y) { return image
 
 // Every pixel of the rectangle [x0, x1) x [y0, y1) has colour `rgb` (within
 // `tolerance` per channel). On failure names the first differing pixel and
-// saves the frame as <test name>-actual.png.
+// saves the frame as <test name>[-N]-actual.png (failureStem).
 ::testing::AssertionResult regionIs(const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb,
                                     int tolerance = 0);
 
@@ -41,5 +42,12 @@ bool writePng(const std::string& path, const FrameImage& image);
 
 // <build>/test-output/<suite>.<test>-<suffix>.png, folders created.
 std::string outputPath(const std::string& suffix);
+
+// The name stem for the images of one failure: <build>/test-output/<suite>.<test>
+// for a test's first failure, then with -2, -3, ... appended for later ones.
+std::string failureStem();
+
+// failureStem() + "-<suffix>.png": the image of a single-image failure.
+std::string failureImagePath(const std::string& suffix);
 
 }  // namespace glsurface::test
