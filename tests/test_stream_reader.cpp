@@ -125,7 +125,7 @@ TEST(StreamReader, DecodesTextBox) {
 TEST(StreamReader, DecodesClippedTextWithItsOwnLayout) {
     // Text x sits where the text box keeps its colour; the rest moves four bytes on.
     StreamWriter w;
-    w.clippedText(5.5f, 6.5f, 70, 20.7f, -3.0f, 0x00ABCDEF, 9.0f, 0x01, u"\xD83D\xDE00");
+    w.clippedText(5.5f, 6.5f, 70, 20.7f, -3.0f, 0x00ABCDEF, 9.0f, glsurface::kTextBold, u"\xD83D\xDE00");
     const Record r = only(w);
     ASSERT_EQ(r.opcode, Opcode::ClippedText);
     EXPECT_EQ(r.length, 32u + 2u * 2u);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "support/fixed_metric_font.h"
 #include "support/text_surface.h"
 #include "platform/gl.h"
 #include "text/layout.h"
@@ -22,8 +23,73 @@ using glsurface::test::StreamText;
 using glsurface::test::TextSurface;
 
 constexpr char16_t kEllipsis = u'\u2026';
-constexpr std::uint8_t kBold = 1;
-constexpr std::uint8_t kCentred = 2;
+constexpr std::uint8_t kBold = glsurface::kTextBold;
+constexpr std::uint8_t kCentred = glsurface::kTextCentred;
+
+// ---- the plan alone, with a font of chosen metrics -------------------------
+
+// Font size 13 at raster size 13: insets of 5 px (left) and 4 px (right);
+// 'a' is 6.5 px wide, 'b' and the ellipsis 13 px; ascent 10 and descent 3
+// put the baseline at (10 - 3 + 30) / 2 + 20 = 38.5 in a box at y 20, 30 high.
+TEST(TextBoxPlan, PlacesKeepsAndShortensByTheNumbers) {
+    glsurface::test::FixedMetricFont font;
+    font.advances = {{u'a', 0.5f}, {u'b', 1.0f}};
+    font.ellipsisAdvance = 1.0f;
+    font.ascent = 10;
+    font.descent = 3;
+    struct Case {
+        const char* what;
+        std::u16string text;
+        float boxWidth;
+        bool centred;
+        std::uint32_t kept;
+        bool ellipsis;
+        float penX;
+        float advance;
+    } cases[] = {
+        {"fits, left inset", u"ab", 40, false, 2, false, 105.0f, 1.5f},
+        {"fits, centred", u"ab", 40, true, 2, false, 110.25f, 1.5f},
+        {"exactly the width less the insets", u"ab", 28.5f, false, 2, false, 105.0f, 1.5f},
+        {"a little less: only the ellipsis fits", u"ab", 28.25f, false, 0, true, 105.0f, 1.0f},
+        {"shortened to one unit and the ellipsis", u"abab", 40, false, 1, true, 105.0f, 1.5f},
+        {"shortened, centred on what is drawn", u"abab", 30, true, 1, true, 105.25f, 1.5f},
+        {"nothing fits, centred: ellipsis left of the box", u"abab", 10, true, 0, true, 98.5f, 1.0f},
+        {"empty text", u"", 0, false, 0, false, 105.0f, 0.0f},
+        {"empty text, centred", u"", 40, true, 0, false, 120.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        font.ellipsisLookups = 0;
+        const glsurface::TextBoxPlan plan = font.plan(c.text, 100, 20, c.boxWidth, 30, 13, c.centred);
+        EXPECT_EQ(plan.kept, c.kept) << c.what;
+        EXPECT_EQ(plan.ellipsis, c.ellipsis) << c.what;
+        EXPECT_FLOAT_EQ(plan.penX, c.penX) << c.what;
+        EXPECT_FLOAT_EQ(plan.advance, c.advance) << c.what;
+        EXPECT_FLOAT_EQ(plan.baselineY, 38.5f) << c.what;
+        EXPECT_EQ(font.ellipsisLookups, c.ellipsis ? 1 : 0) << c.what << ": the ellipsis is looked up only when used";
+    }
+}
+
+TEST(TextBoxPlan, BaselineCentresTheScaledExtent) {
+    glsurface::test::FixedMetricFont font;
+    font.ascent = 12;
+    font.descent = 4;
+    struct Case {
+        float fontSize;
+        std::int32_t rasterSize;
+        float boxY, boxHeight;
+        float baselineY;
+    } cases[] = {
+        {16, 32, 0, 20, 12.0f},     // (8 * 0.5 + 20) / 2
+        {32, 32, 10, 20, 24.0f},    // (8 + 20) / 2 + 10
+        {64, 32, -5, 0, 3.0f},      // (8 * 2 + 0) / 2 - 5
+        {16, 32, 0, -20, -8.0f},    // a negative height moves it up
+    };
+    for (const Case& c : cases) {
+        font.rasterSize = c.rasterSize;
+        const glsurface::TextBoxPlan plan = font.plan(u"", 0, c.boxY, 100, c.boxHeight, c.fontSize, false);
+        EXPECT_FLOAT_EQ(plan.baselineY, c.baselineY) << "size " << c.fontSize << " at raster " << c.rasterSize;
+    }
+}
 
 struct Quad {
     float x0, y0, x1, y1;  // from the top-left and bottom-right corners
