@@ -1,4 +1,4 @@
-# Checks what the shipped DLL shows a host: exactly the five exports under
+# Checks what the shipped DLL shows a host: exactly the library's exports under
 # their plain names, and imports of system DLLs only (no C++ runtime DLLs).
 # Usage: cmake -DOBJDUMP=<objdump> -DDLL=<glsurface.dll> -P check_dll_tables.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -16,7 +16,8 @@ foreach(e ${entries})
   list(APPEND exports ${name})
 endforeach()
 list(SORT exports)
-set(expected gpu_attach gpu_detach gpu_probe_pixel gpu_render gpu_resize)
+set(expected gpu_attach gpu_detach gpu_last_error gpu_measure_text gpu_probe_pixel gpu_render gpu_render_image
+  gpu_resize gpu_version)
 if(NOT exports STREQUAL expected)
   message(FATAL_ERROR "exports are [${exports}], expected [${expected}]")
 endif()

@@ -1,8 +1,9 @@
-// The shipped glsurface.dll as a host loads it: by name at run time, its five
+// The shipped glsurface.dll as a host loads it: by name at run time, its
 // functions found with GetProcAddress under their plain names.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
@@ -25,6 +26,10 @@ struct Library {
         resize = reinterpret_cast<decltype(&gpu_resize)>(find("gpu_resize"));
         render = reinterpret_cast<decltype(&gpu_render)>(find("gpu_render"));
         probe = reinterpret_cast<decltype(&gpu_probe_pixel)>(find("gpu_probe_pixel"));
+        renderImage = reinterpret_cast<decltype(&gpu_render_image)>(find("gpu_render_image"));
+        measureText = reinterpret_cast<decltype(&gpu_measure_text)>(find("gpu_measure_text"));
+        version = reinterpret_cast<decltype(&gpu_version)>(find("gpu_version"));
+        lastError = reinterpret_cast<decltype(&gpu_last_error)>(find("gpu_last_error"));
     }
     ~Library() {
         if (module) FreeLibrary(module);
@@ -33,7 +38,10 @@ struct Library {
     Library& operator=(const Library&) = delete;
 
     void (*find(const char* name))() { return reinterpret_cast<void (*)()>(GetProcAddress(module, name)); }
-    bool complete() const { return module && attach && detach && resize && render && probe; }
+    bool complete() const {
+        return module && attach && detach && resize && render && probe && renderImage && measureText && version &&
+               lastError;
+    }
 
     HMODULE module = nullptr;
     decltype(&gpu_attach) attach = nullptr;
@@ -41,7 +49,34 @@ struct Library {
     decltype(&gpu_resize) resize = nullptr;
     decltype(&gpu_render) render = nullptr;
     decltype(&gpu_probe_pixel) probe = nullptr;
+    decltype(&gpu_render_image) renderImage = nullptr;
+    decltype(&gpu_measure_text) measureText = nullptr;
+    decltype(&gpu_version) version = nullptr;
+    decltype(&gpu_last_error) lastError = nullptr;
 };
+
+TEST(Win32Dll, ImageMeasureVersionAndErrorThroughTheLoadedLibrary) {
+    Library lib;
+    ASSERT_TRUE(lib.complete());
+    StreamWriter w;
+    w.rectangle(0, 0, 6, 3, 0x123456).textBox(0, 3, 40, 17, 0, 13.0f, 0, u"Wine");
+    const auto n = static_cast<std::int32_t>(w.size());
+    std::vector<std::uint8_t> pixels(40 * 20 * 4);
+    ASSERT_EQ(lib.renderImage(w.data(), n, 40, 20, 0x000000, 0, pixels.data(), 160), 0) << lib.lastError();
+    for (int y = 0; y < 20; y += 2) {
+        for (int x = 0; x < 40; x += 3) {
+            const std::uint8_t* p = &pixels[(y * 40 + x) * 4];
+            const std::uint32_t fromImage = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            ASSERT_EQ(fromImage, lib.probe(w.data(), n, 40, 20, x, y) & 0xFFFFFFu) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(pixels[(19 * 40 + 39) * 4 + 3], 0xFF) << "alpha";
+    const std::u16string text = u"12,345";
+    EXPECT_GT(lib.measureText(reinterpret_cast<const std::uint16_t*>(text.data()), 6, 13.0f, 0), 20.0f);
+    EXPECT_STREQ(lib.version(), gpu_version());
+    EXPECT_EQ(lib.renderImage(nullptr, 0, 0, 0, 0, 0, pixels.data(), 0), GLSURFACE_IMAGE_BAD_SIZE);
+    EXPECT_STRNE(lib.lastError(), "");
+}
 
 TEST(Win32Dll, ProbeThroughTheLoadedLibrary) {
     Library lib;

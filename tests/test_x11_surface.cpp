@@ -247,6 +247,37 @@ TEST_F(X11Surface, StreamsDrawUprightIntoTheWindowAtEachSize) {
     gpu_detach(s);
 }
 
+TEST_F(X11Surface, TheWindowShowsTheFrameGpuRenderImageReturns) {
+    constexpr int kW = 90, kH = 40;
+    glsurface::StreamWriter stream;
+    stream.rectangle(0, 0, 30, 20, 0x336699)
+        .textBox(0, 0, 90, 40, 0x000000, 15.0f, 0, u"Same frame")
+        .line(0, 35, 90, 35, 0xAA0000, 1.0f);
+    GlsSurfaceHandle s = attach(kW, kH);
+    ASSERT_NE(s, nullptr);
+    gpu_render(s, stream.data(), stream.size(), 0xF0F0F0, 0);
+    std::vector<std::uint8_t> pixels(kW * kH * 4);
+    ASSERT_EQ(gpu_render_image(stream.data(), stream.size(), kW, kH, 0xF0F0F0, 0, pixels.data(), kW * 4), 0);
+    XSync(display, False);
+    XImage* image = XGetImage(display, surfaceWindow(), 0, 0, kW, kH, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int differing = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const std::uint8_t* p = &pixels[(y * kW + x) * 4];
+            const std::uint32_t fromImage = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+            const std::uint32_t onScreen = toRgb(image, XGetPixel(image, x, y));
+            if (fromImage != onScreen && differing++ == 0) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): window " << std::hex << onScreen << ", image "
+                              << fromImage;
+            }
+        }
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(differing, 0);
+    gpu_detach(s);
+}
+
 TEST_F(X11Surface, SizesBelowOneGiveOnePixel) {
     struct Case {
         int width, height, expectW, expectH;

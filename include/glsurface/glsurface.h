@@ -61,6 +61,40 @@ GLSURFACE_API void GLSURFACE_CALL gpu_render(GlsSurfaceHandle surface, const uin
 GLSURFACE_API uint32_t GLSURFACE_CALL gpu_probe_pixel(const uint8_t* stream, int32_t length, int32_t width,
                                                       int32_t height, int32_t x, int32_t y);
 
+/* ---- beyond the five: whole frames, text widths, version, errors ---- */
+
+/* Return values of gpu_render_image. */
+#define GLSURFACE_IMAGE_OK 0
+#define GLSURFACE_IMAGE_BAD_SIZE (-1)   /* width or height below 1, or above the offscreen limit */
+#define GLSURFACE_IMAGE_BAD_BUFFER (-2) /* null pixels, or stride below 4 * width */
+#define GLSURFACE_IMAGE_NO_SURFACE (-3) /* no offscreen surface could be made */
+#define GLSURFACE_IMAGE_FAILED (-4)     /* the frame could not be rendered (out of memory) */
+
+/* Renders `stream` headless, exactly as gpu_probe_pixel does but with the
+ * given background and text mode, into `pixels`: `height` rows of `stride`
+ * bytes, 4 bytes a pixel in the order B, G, R, A (A = 255), top row first.
+ * Returns GLSURFACE_IMAGE_OK or one of the negative codes above; on failure
+ * `pixels` is untouched and gpu_last_error says why. Needs no surface. */
+GLSURFACE_API int32_t GLSURFACE_CALL gpu_render_image(const uint8_t* stream, int32_t length, int32_t width,
+                                                      int32_t height, GlsPackedColor background,
+                                                      int32_t powerOfTwoText, uint8_t* pixels, int32_t stride);
+
+/* The width in pixels that a text box at `fontSize` pixels measures for these
+ * `count` UTF-16 code units, with `flags` as in a text record (only the bold
+ * bit matters): exactly what the layout compares with the box's width (less
+ * its insets) to decide whether to shorten the text. 0 for no text or a
+ * size that is not a positive number. Needs no surface. */
+GLSURFACE_API float GLSURFACE_CALL gpu_measure_text(const uint16_t* text, int32_t count, float fontSize,
+                                                    int32_t flags);
+
+/* The library's version, "MAJOR.MINOR.PATCH". */
+GLSURFACE_API const char* GLSURFACE_CALL gpu_version(void);
+
+/* A short text saying why the last failing call on this thread failed
+ * ("no display", "bad parent window", ...); "" when none has failed. The
+ * text stays valid for the life of the process. */
+GLSURFACE_API const char* GLSURFACE_CALL gpu_last_error(void);
+
 #ifdef __cplusplus
 }
 #endif

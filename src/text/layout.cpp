@@ -104,6 +104,14 @@ void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* u
     }
 }
 
+float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold) {
+    std::int32_t rasterSize = 0;
+    FontEntry& font = resolveTextFont(text, fontSize, bold, rasterSize);
+    float total = 0.0f;  // the same additions in the same order as measure()
+    for (std::uint32_t i = 0; i < count; ++i) total = total + lookupGlyph(text, font, units[i]).advance;
+    return total * fontSize;
+}
+
 void drawTextBox(TextContext& text, const TextBoxRecord& record) {
     const float fontSize = record.fontSize;
     std::int32_t rasterSize = 0;

@@ -18,6 +18,11 @@ void drawTextBox(TextContext& text, const TextBoxRecord& record);
 // Clipped text: flush, scissor to the clip rectangle, quads, flush, scissor off.
 void drawClippedText(TextContext& text, const ClippedTextRecord& record);
 
+// The width in pixels a text box measures for `count` units at `fontSize`:
+// the sum of their advances, as the box layout compares it with the space
+// the box leaves (it looks the glyphs up, so they are cached afterwards).
+float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold);
+
 // Appends one quad per drawable code unit; the pen advances for every unit.
 void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,
                       float baselineY, float fontSize, float scale, float r, float g, float b, GlyphBatch& batch);

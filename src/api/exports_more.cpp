@@ -1,0 +1,105 @@
+// The exports beyond the first five: whole frames into a host buffer, text
+// widths, the version and the last error.
+#include <cmath>
+#include <mutex>
+#include <new>
+
+#include "api/last_error.h"
+#include "api/offscreen.h"
+#include "frame/surface.h"
+#include "glsurface/glsurface.h"
+#include "glsurface/stream_format.h"
+#include "platform/window.h"
+#include "text/layout.h"
+
+namespace {
+
+using glsurface::setLastError;
+
+// Fonts for measuring, made at the first measurement and kept for the life
+// of the process (its glyph caches make later measurements cheap).
+glsurface::Surface* measuringSurface() {
+    static glsurface::Surface* surface = [] {
+        auto* s = new glsurface::Surface();
+        if (!glsurface::createSurfaceWindow(*s, 0, 1, 1, false)) {
+            delete s;
+            return static_cast<glsurface::Surface*>(nullptr);
+        }
+        return s;
+    }();
+    return surface;
+}
+
+std::mutex& measuringLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+extern "C" {
+
+GLSURFACE_API int32_t GLSURFACE_CALL gpu_render_image(const uint8_t* stream, int32_t length, int32_t width,
+                                                      int32_t height, GlsPackedColor background,
+                                                      int32_t powerOfTwoText, uint8_t* pixels, int32_t stride) {
+    if (width < 1 || height < 1) {
+        setLastError("width and height must be at least 1");
+        return GLSURFACE_IMAGE_BAD_SIZE;
+    }
+    if (!pixels || stride / 4 < width) {
+        setLastError("no pixel buffer, or a stride below 4 bytes per pixel of the width");
+        return GLSURFACE_IMAGE_BAD_BUFFER;
+    }
+    try {
+        glsurface::OffscreenOptions options;
+        options.background = background;
+        options.powerOfTwoText = powerOfTwoText != 0;
+        glsurface::FrameImage image;
+        if (!glsurface::renderOffscreen(stream, length, width, height, options, image)) {
+            setLastError("no offscreen surface could be made");
+            return GLSURFACE_IMAGE_NO_SURFACE;
+        }
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* from = &image.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4];
+            uint8_t* to = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = 255;
+            }
+        }
+        return GLSURFACE_IMAGE_OK;
+    } catch (const std::bad_alloc&) {
+        setLastError("out of memory for a frame of this size");
+    } catch (...) {
+        setLastError("the frame could not be rendered");
+    }
+    return GLSURFACE_IMAGE_FAILED;
+}
+
+GLSURFACE_API float GLSURFACE_CALL gpu_measure_text(const uint16_t* text, int32_t count, float fontSize,
+                                                    int32_t flags) {
+    if (!text || count <= 0 || !(fontSize > 0.0f) || std::isinf(fontSize)) return 0.0f;
+    try {
+        std::lock_guard<std::mutex> hold(measuringLock());
+        glsurface::Surface* surface = measuringSurface();
+        if (!surface) {
+            setLastError("no font context could be made for measuring");
+            return 0.0f;
+        }
+        // Glyph misses put bitmaps into this surface's atlas: its context must be the current one.
+        glsurface::platform::makeCurrentIfNeeded(*surface->platform);
+        return glsurface::measureTextBox(*surface, text, static_cast<std::uint32_t>(count), fontSize,
+                                         (flags & GLSURFACE_TEXT_BOLD) != 0);
+    } catch (...) {
+        setLastError("the text could not be measured");
+        return 0.0f;
+    }
+}
+
+GLSURFACE_API const char* GLSURFACE_CALL gpu_version(void) { return GLSURFACE_VERSION_STRING; }
+
+GLSURFACE_API const char* GLSURFACE_CALL gpu_last_error(void) { return glsurface::lastError(); }
+
+}  // extern "C"
