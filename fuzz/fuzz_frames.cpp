@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "frame/surface.h"
 #include "frame/frame.h"
+#include "frame/surface.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     glsurface::Surface& s = surface();
     s.powerOfTwoText = (data[0] & 1u) != 0;
     glsurface::drawFrame(s, data + 1, size - 1, (data[0] & 2u) != 0 ? -1 : 0);
-    glFinish();
+    std::uint8_t pixel[4];
+    s.renderer->readPixels(0, 0, 1, 1, pixel);  // waits until the frame is drawn
     return 0;
 }
