@@ -9,8 +9,6 @@ namespace glsurface {
 
 namespace {
 
-std::uint64_t resetCount = 0;
-
 // Reused by every miss so that rasterising allocates only when a bitmap is
 // larger than any before it (the library is single-threaded by contract).
 RasterisedGlyph& rasterScratch() {
@@ -87,10 +85,8 @@ void resetAtlas(TextContext& text) {
     text.atlas.rowHeight = 0;
     for (auto& [key, entry] : text.fonts.table) entry.glyphs.clear();
     text.renderer->wipeAtlas();
-    ++resetCount;
+    ++processAtlasResets;
     ++drawStats().atlasResets;
 }
-
-std::uint64_t atlasResetCount() { return resetCount; }
 
 }  // namespace glsurface

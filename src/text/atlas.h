@@ -22,7 +22,9 @@ void resetAtlas(TextContext& text);
 
 // How many times any atlas of the process has been wiped. A caller that keeps
 // Glyph pointers across lookups checks that this did not change (a wipe
-// empties the caches the pointers point into).
-std::uint64_t atlasResetCount();
+// empties the caches the pointers point into). Inline: every box text reads
+// it twice.
+inline std::uint64_t processAtlasResets = 0;
+inline std::uint64_t atlasResetCount() { return processAtlasResets; }
 
 }  // namespace glsurface

@@ -85,7 +85,8 @@ private:
 // afresh from the first unit).
 void measure(TextContext& text, FontEntry& font, const TextRun& run, const Glyph** glyphs, float* prefix) {
     prefix[0] = 0.0f;
-    for (std::uint32_t i = 0; i < run.count; ++i) {
+    const std::uint32_t count = run.count;  // kept in a register: the stores below may alias the run
+    for (std::uint32_t i = 0; i < count; ++i) {
         const Glyph& g = lookupGlyph(text, font, run.at(i));
         glyphs[i] = &g;
         prefix[i + 1] = prefix[i] + g.advance;
@@ -122,12 +123,15 @@ void drawTextBox(TextContext& text, const TextBoxRecord& record) {
     const Glyph** glyphs = atLeast(t.glyphs, count + 1u);
     float* prefix = atLeast(t.prefix, count + 1u);
 
-    TextBoxInput in;
-    in.x = record.x, in.y = record.y, in.width = record.width, in.height = record.height;
-    in.fontSize = fontSize;
-    in.centred = (record.flags & kTextCentred) != 0;
-    in.ascent = font.ascent, in.descent = font.descent;
-    in.scale = fontSize / static_cast<float>(rasterSize);
+    const TextBoxInput in{record.x,
+                          record.y,
+                          record.width,
+                          record.height,
+                          fontSize,
+                          (record.flags & kTextCentred) != 0,
+                          font.ascent,
+                          font.descent,
+                          fontSize / static_cast<float>(rasterSize)};
 
     const std::uint64_t resetsBefore = atlasResetCount();
     measure(text, font, record.text, glyphs, prefix);
@@ -136,8 +140,8 @@ void drawTextBox(TextContext& text, const TextBoxRecord& record) {
         ellipsis = &lookupGlyph(text, font, kEllipsis);
         return ellipsis->advance;
     });
-    const std::uint32_t length = plan.kept + (plan.ellipsis ? 1u : 0u);
-    if (plan.ellipsis) glyphs[plan.kept] = ellipsis;
+    std::uint32_t length = plan.kept;
+    if (plan.ellipsis) glyphs[length++] = ellipsis;
 
     float penX = plan.penX;
     const Rgb colour = unpackColour(record.colour);
