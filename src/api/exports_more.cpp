@@ -6,7 +6,7 @@
 
 #include "api/last_error.h"
 #include "api/offscreen.h"
-#include "frame/surface.h"
+#include "text/text_context.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_format.h"
 #include "platform/window.h"
@@ -17,17 +17,17 @@ namespace {
 using glsurface::setLastError;
 
 // Fonts for measuring, made at the first measurement and kept for the life
-// of the process (its glyph caches make later measurements cheap).
-glsurface::Surface* measuringSurface() {
-    static glsurface::Surface* surface = [] {
-        auto* s = new glsurface::Surface();
-        if (!glsurface::createSurfaceWindow(*s, 0, 1, 1, false)) {
-            delete s;
-            return static_cast<glsurface::Surface*>(nullptr);
-        }
-        return s;
+// of the process (its caches of advances make later measurements cheap). It
+// draws nothing, so it has no renderer.
+glsurface::TextContext* measuringContext() {
+    static glsurface::TextContext* context = [] {
+        glsurface::PlatformSurface* platform = glsurface::platform::createSurfaceWindow(0, 1, 1, false);
+        if (!platform) return static_cast<glsurface::TextContext*>(nullptr);
+        auto* made = new glsurface::TextContext();
+        made->platform = platform;
+        return made;
     }();
-    return surface;
+    return context;
 }
 
 std::mutex& measuringLock() {
@@ -83,14 +83,12 @@ GLSURFACE_API float GLSURFACE_CALL gpu_measure_text(const uint16_t* text, int32_
     if (!text || count <= 0 || !(fontSize > 0.0f) || std::isinf(fontSize)) return 0.0f;
     try {
         std::lock_guard<std::mutex> hold(measuringLock());
-        glsurface::Surface* surface = measuringSurface();
-        if (!surface) {
+        glsurface::TextContext* context = measuringContext();
+        if (!context) {
             setLastError("no font context could be made for measuring");
             return 0.0f;
         }
-        // Glyph misses put bitmaps into this surface's atlas: its context must be the current one.
-        glsurface::platform::makeCurrentIfNeeded(*surface->platform);
-        return glsurface::measureTextBox(*surface, text, static_cast<std::uint32_t>(count), fontSize,
+        return glsurface::measureTextBox(*context, text, static_cast<std::uint32_t>(count), fontSize,
                                          (flags & GLSURFACE_TEXT_BOLD) != 0);
     } catch (...) {
         setLastError("the text could not be measured");

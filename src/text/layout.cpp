@@ -7,6 +7,7 @@
 #include "text/atlas.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"
+#include "text/rasteriser.h"
 #include "text/text_box_plan.h"
 #include "text/text_context.h"
 #include "util/numeric.h"
@@ -109,7 +110,15 @@ float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(text, fontSize, bold, rasterSize);
     float total = 0.0f;  // the same additions in the same order as measure()
-    for (std::uint32_t i = 0; i < count; ++i) total = total + lookupGlyph(text, font, units[i]).advance;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Glyph* glyph = font.glyphs.find(units[i]);
+        if (!glyph) {
+            Glyph measured;
+            measured.advance = glyphAdvance(*text.platform, font, units[i]);
+            glyph = &font.glyphs.insert(units[i], measured);
+        }
+        total = total + glyph->advance;
+    }
     return total * fontSize;
 }
 

@@ -20,7 +20,8 @@ void drawClippedText(TextContext& text, const ClippedTextRecord& record);
 
 // The width in pixels a text box measures for `count` units at `fontSize`:
 // the sum of their advances, as the box layout compares it with the space
-// the box leaves (it looks the glyphs up, so they are cached afterwards).
+// the box leaves. For a context that only measures: its glyph caches hold
+// advances alone (glyphs that are never drawable), and it needs no renderer.
 float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold);
 
 // Appends one quad per drawable code unit; the pen advances for every unit.

@@ -33,6 +33,12 @@ float measureAdvance(PlatformSurface& platform, const FontEntry& font, std::uint
 
 }  // namespace
 
+float glyphAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit) {
+    GlyphMetrics metrics;
+    if (!platform::glyphMetrics(platform, font.font, codeUnit, metrics)) return 0.0f;
+    return measureAdvance(platform, font, codeUnit, metrics);
+}
+
 bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t largestEdge,
                     RasterisedGlyph& out) {
     GlyphMetrics metrics;

@@ -19,6 +19,10 @@ struct RasterisedGlyph {
     float advance = 0.0f;              // per pixel of font size
 };
 
+// The advance of `codeUnit` per pixel of font size, exactly as rasteriseGlyph
+// reports it (0 when the font has no metrics for it), without drawing it.
+float glyphAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit);
+
 // True when the glyph has a bitmap to place. A bitmap wider or higher than
 // `largestEdge` texels could never be placed: it is then not drawn (`pixels`
 // stays empty) but its size, bearings and advance are still reported, so a
