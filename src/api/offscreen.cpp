@@ -3,6 +3,7 @@
 #include "api/surface.h"
 #include "stream/stream_reader.h"
 #include "commands/interpreter.h"
+#include "platform/window.h"
 
 namespace glsurface {
 
@@ -46,6 +47,20 @@ bool renderOffscreen(const std::uint8_t* stream, std::int64_t length, std::int32
             std::copy(row.data(), row.data() + row.size(), b);
         }
     });
+}
+
+bool maxOffscreenSize(std::int32_t& width, std::int32_t& height) {
+    std::int32_t surfaceWidth = 0, surfaceHeight = 0;
+    if (!platform::maxOffscreenSurfaceSize(surfaceWidth, surfaceHeight)) return false;
+    // GL's limit needs a current context: a 1x1 surface of the same kind.
+    Surface probe;
+    if (!createSurfaceWindow(probe, 0, 1, 1, false)) return false;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    releaseSurfaceObjects(probe);
+    width = viewport[0] > 0 && viewport[0] < surfaceWidth ? viewport[0] : surfaceWidth;
+    height = viewport[1] > 0 && viewport[1] < surfaceHeight ? viewport[1] : surfaceHeight;
+    return true;
 }
 
 std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,
