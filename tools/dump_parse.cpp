@@ -35,9 +35,9 @@ constexpr FieldSpec kRectangleFields[] = {{"x", Kind::Number},         {"y", Kin
                                           {"fill", Kind::FillColour},  {"border", Kind::FillColour},
                                           {"borderWidth", Kind::Number}};
 constexpr FieldSpec kPolygonFields[] = {{"colour", Kind::Colour}, {"count", Kind::Count}, {"points", Kind::Points}};
-constexpr FieldSpec kTextBoxFields[] = {{"x", Kind::Number},      {"y", Kind::Number},        {"width", Kind::Number},
-                                        {"height", Kind::Number}, {"colour", Kind::Colour},   {"fontSize", Kind::Number},
-                                        {"flags", Kind::Flags},   {"count", Kind::Count},     {"text", Kind::Text}};
+constexpr FieldSpec kTextBoxFields[] = {{"x", Kind::Number},      {"y", Kind::Number},      {"width", Kind::Number},
+                                        {"height", Kind::Number}, {"colour", Kind::Colour}, {"fontSize", Kind::Number},
+                                        {"flags", Kind::Flags},   {"count", Kind::Count},   {"text", Kind::Text}};
 constexpr FieldSpec kClippedTextFields[] = {
     {"clipX", Kind::Number}, {"clipY", Kind::Number},    {"clipWidth", Kind::Number}, {"clipHeight", Kind::Number},
     {"textX", Kind::Number}, {"colour", Kind::Colour},   {"fontSize", Kind::Number},  {"flags", Kind::Flags},
@@ -213,7 +213,8 @@ private:
     bool hexDigits(std::size_t digits, std::uint32_t& out, const char* what) {
         out = 0;
         for (std::size_t k = 0; k < digits; ++k, ++i_) {
-            if (atEnd() || !isHex(s_[i_])) return fail(i_, std::string(what) + ": expected a hex digit, found " + found(i_));
+            if (atEnd() || !isHex(s_[i_]))
+                return fail(i_, std::string(what) + ": expected a hex digit, found " + found(i_));
             out = (out << 4) | hexValue(s_[i_]);
         }
         return true;
@@ -239,7 +240,8 @@ private:
         const char* what = "a number is -D.DeD (sign, fraction and exponent optional), inf, -inf or nan";
         if (!atEnd() && s_[i_] == '-') ++i_;
         auto digits = [&] {
-            if (atEnd() || !isDigit(s_[i_])) return fail(i_, std::string(what) + ": expected a digit, found " + found(i_));
+            if (atEnd() || !isDigit(s_[i_]))
+                return fail(i_, std::string(what) + ": expected a digit, found " + found(i_));
             while (!atEnd() && isDigit(s_[i_])) ++i_;
             return true;
         };
@@ -360,7 +362,8 @@ private:
                 }
             } else if (c < 0x20 || c == 0x7F) {
                 char b[64];
-                std::snprintf(b, sizeof b, "a control character in a text: write it as \\u%04X", static_cast<unsigned>(c));
+                std::snprintf(b, sizeof b, "a control character in a text: write it as \\u%04X",
+                              static_cast<unsigned>(c));
                 return fail(i_, b);
             } else if (c < 0x80) {
                 out += static_cast<char16_t>(c);
@@ -399,7 +402,8 @@ private:
         }
         if (countAt == spec.fieldCount) return true;
         const Value& countValue = values[countAt];
-        const std::size_t held = spec.opcode == 'P' ? values[countAt + 1].points.size() / 2 : values[countAt + 1].text.size();
+        const Value& tail = values[countAt + 1];  // the text or the points
+        const std::size_t held = spec.opcode == 'P' ? tail.points.size() / 2 : tail.text.size();
         if (held != countValue.integer)
             return fail(countValue.column, "count=" + std::to_string(countValue.integer) + " but the " +
                                                (spec.opcode == 'P' ? "points are " : "text holds ") +

@@ -134,8 +134,8 @@ bool checkStream(const Options& o, const std::vector<std::uint8_t>& bytes, Failu
     while (reader.next(record)) {
     }
     if (reader.stopReason() == glsurface::StopReason::End || o.allowTrailing) return true;
-    failure = {kExitStream, describeInput(o.stream) + " ends early at byte " + std::to_string(reader.offset()) + " of " +
-                                std::to_string(bytes.size()) + ": " +
+    failure = {kExitStream, describeInput(o.stream) + " ends early at byte " + std::to_string(reader.offset()) +
+                                " of " + std::to_string(bytes.size()) + ": " +
                                 describeStop(bytes.data(), bytes.size(), reader.offset(), reader.stopReason()) +
                                 " (--allow-trailing renders what comes before)"};
     return false;

@@ -180,7 +180,8 @@ bool writeAtomically(const Target& target, const std::function<bool(std::FILE*)>
         if (!ok) error = errno != 0 ? withReason("cannot write " + name) : "cannot write " + name;
         if (std::fclose(f) != 0 && ok) ok = false, error = withReason("cannot write " + name);
     }
-    if (ok && ::rename(temp.c_str(), target.path.c_str()) != 0) ok = false, error = withReason("cannot replace " + name);
+    if (ok && ::rename(temp.c_str(), target.path.c_str()) != 0)
+        ok = false, error = withReason("cannot replace " + name);
     if (!ok) {
         ::unlink(temp.c_str());
         return false;

@@ -470,7 +470,8 @@ TEST_F(Tools, OutputGoesWhereItsPathLeads) {
          "link to " + elsewhere + "/far.png", ""},
         {"folder", [&] { mkdir(path("folder").c_str(), 0755); }, path("folder"), 6, "", -1, path("folder"), "folder",
          "is a folder: the output must be a file"},
-        {"symlink to a folder", [&] { mkdir(path("folder").c_str(), 0755), symlink("folder", path("to-folder").c_str()); },
+        {"symlink to a folder",
+         [&] { mkdir(path("folder").c_str(), 0755), symlink("folder", path("to-folder").c_str()); },
          path("to-folder"), 6, "", -1, path("to-folder"), "link to folder", "leads to the folder"},
         {"symlink loop", [&] { symlink("loop", path("loop").c_str()); }, path("loop"), 6, "", -1, path("loop"),
          "link to loop", "more than 40 symbolic links"},
@@ -498,7 +499,8 @@ TEST_F(Tools, OutputGoesWhereItsPathLeads) {
         // The FIFO's reader is there before the tool opens it; a small PNG fits the pipe.
         const int reader = c.pngIn == "fifo" ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         const std::vector<std::string> args = {stream, "--size", "8x8", "-o", c.output};
-        const ToolRun r = c.pngIn == "pipe" ? runIntoPipe(GLSURFACE_RENDER_TOOL, args) : run(GLSURFACE_RENDER_TOOL, args);
+        const ToolRun r =
+            c.pngIn == "pipe" ? runIntoPipe(GLSURFACE_RENDER_TOOL, args) : run(GLSURFACE_RENDER_TOOL, args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         std::string png;
@@ -506,7 +508,8 @@ TEST_F(Tools, OutputGoesWhereItsPathLeads) {
             png = r.out;
         } else if (c.pngIn == "fifo") {
             char buffer[4096];
-            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) png.append(buffer, static_cast<std::size_t>(n));
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                png.append(buffer, static_cast<std::size_t>(n));
             close(reader);
         } else if (!c.pngIn.empty()) {
             png = slurp(c.pngIn);
