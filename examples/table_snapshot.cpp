@@ -5,7 +5,7 @@
 
 #include "api/offscreen.h"
 #include "cli_args.h"
-#include "stored_png.h"
+#include "png_file.h"
 #include "table_frame.h"
 
 int main(int argc, char** argv) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glsurface-table-snapshot: no offscreen surface could be made\n");
         return 3;
     }
-    if (!glsurface::writeStoredPng(out, image.width, image.height, image.rgba.data())) {
+    if (!glsurface::writePngFile(out, image.width, image.height, image.rgba.data(), glsurface::PngChannels::Rgb)) {
         std::fprintf(stderr, "glsurface-table-snapshot: cannot write '%s'\n", out.c_str());
         return 4;
     }

@@ -2,8 +2,9 @@
 // the input, the records must tile the input from offset 0 up to where the
 // walk stopped, and every field and tail element of a record must be
 // readable. When the tools are there, the dump's text form of every record
-// must parse back into exactly the record's bytes, the whole dump must be
-// written, and the input read as one line of a dump must not upset the parser.
+// must parse back into exactly the record's bytes, the whole dump must
+// assemble back into the stream up to its stop, and the input read as the
+// text of a dump must not upset the parser.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #if GLSURFACE_FUZZ_DUMP
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
 #include "glsurface/stream_writer.hpp"
 #include "tools/dump_format.h"
@@ -48,9 +50,9 @@ std::uint32_t touch(const glsurface::Record& r) {
 // The text form of a record reads back as the same bytes.
 void checkRoundTrip(const std::uint8_t* data, const glsurface::Record& record) {
     glsurface::StreamWriter writer;
-    std::string error;
+    glsurface::tools::TextProblem problem;
     const std::string line = glsurface::tools::formatRecord(record);
-    check(glsurface::tools::parseDumpLine(line, writer, error) == glsurface::tools::DumpLine::Record);
+    check(glsurface::tools::parseDumpLine(line, writer, problem) == glsurface::tools::DumpLine::Record);
     check(writer.bytes().size() == record.length);
     check(std::memcmp(writer.data(), data + record.offset, record.length) == 0);
 }
@@ -59,10 +61,19 @@ void checkDump(const std::uint8_t* data, std::size_t size, std::uint64_t records
     std::ostringstream out;
     const glsurface::tools::DumpSummary summary = glsurface::tools::dumpStream(data, size, out);
     check(summary.records == records && summary.stopOffset == stop);
-    // Any bytes as one line of a dump: a record, an end line or an error, never a crash.
+    // The whole dump assembles back into the bytes up to where the walk stopped.
     glsurface::StreamWriter writer;
-    std::string error;
-    (void)glsurface::tools::parseDumpLine(std::string(reinterpret_cast<const char*>(data), size), writer, error);
+    glsurface::tools::AssembledDump result;
+    glsurface::tools::TextProblem problem;
+    check(glsurface::tools::assembleDump(out.str(), writer, result, problem));
+    check(result.records == records && result.endedEarly == !summary.complete());
+    check(writer.bytes().size() == stop && (stop == 0 || std::memcmp(writer.data(), data, stop) == 0));
+    // Any bytes as the text of a dump: records, an end line or an error at a
+    // place inside the text, never a crash.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    glsurface::StreamWriter any;
+    if (!glsurface::tools::assembleDump(text, any, result, problem)) check(problem.line >= 1 && problem.column >= 1);
+    (void)glsurface::tools::parseDumpLine(text, any, problem);
 }
 #endif
 

@@ -1,7 +1,10 @@
 // glsurface-render: renders a command stream file headless and writes the
 // frame as a PNG, or prints one pixel as gpu_probe_pixel reports it.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,8 @@
 #include "cli_args.h"
 #include "dump_format.h"
 #include "glsurface/glsurface.h"
-#include "png_output.h"
+#include "output_file.h"
+#include "png_file.h"
 #include "tool_io.h"
 
 namespace {
@@ -20,11 +24,17 @@ const char kHelp[] =
     "usage: glsurface-render STREAM -o OUT.png [--size WxH] [--background RRGGBB|none]\n"
     "                        [--pot] [--allow-trailing]\n"
     "       glsurface-render STREAM --probe X,Y [--size WxH] [--allow-trailing]\n"
-    "Renders a command stream file offscreen (no display needed).\n"
-    "  -o OUT.png          write the frame as an RGB PNG; written atomically (a temporary\n"
-    "                      file beside it, synced, then renamed), so no half-written file\n"
-    "                      and no file at all on any error\n"
-    "  --size WxH          frame size, each side 1 to 16384 (default 1920x1080)\n"
+    "       glsurface-render --help | --version\n"
+    "Renders a command stream offscreen (no display needed).\n"
+    "  STREAM              a stream file, or - for standard input\n"
+    "  -o OUT.png          write the frame as an RGB PNG. - is standard output. A file is\n"
+    "                      written atomically (a temporary file beside it, synced, then\n"
+    "                      renamed; an existing file keeps its permissions), so no\n"
+    "                      half-written file and no file at all on any error. A symlink\n"
+    "                      is followed and stays; a device or FIFO (/dev/stdout) is\n"
+    "                      written in place; a folder is refused\n"
+    "  --size WxH          frame size, each side 1 to 16384 and at most what the driver\n"
+    "                      renders offscreen (default 1920x1080)\n"
     "  --background C      clear colour as six hex digits RRGGBB (default FFFFFF); 'none'\n"
     "                      passes -1, which the library clears to white\n"
     "  --pot               rasterise text at power-of-two sizes\n"
@@ -34,10 +44,10 @@ const char kHelp[] =
     "  --allow-trailing    render a stream that ends early (the library draws what\n"
     "                      comes before the stop); without it that is an error\n"
     "exit codes:\n"
-    "  0 done   2 bad arguments   3 stream file missing, unreadable or over 2 GiB\n"
-    "  4 size or probe position out of range\n"
+    "  0 done   2 bad arguments   3 stream missing, unreadable or over 2 GiB\n"
+    "  4 size or probe position out of range (the message names the largest size)\n"
     "  5 the stream ends early: a byte that is not an opcode, or a truncated record\n"
-    "  6 the output file cannot be written   7 no offscreen rendering surface\n";
+    "  6 the output cannot be written   7 no offscreen rendering surface\n";
 
 struct Options {
     std::string stream;
@@ -99,12 +109,12 @@ bool parseArguments(int argc, char** argv, Options& o, Failure& failure) {
         } else if (arg.size() > 1 && arg[0] == '-') {
             return bad("unknown option '" + arg + "' (see --help)");
         } else if (!o.stream.empty()) {
-            return bad("more than one stream file given ('" + o.stream + "', '" + arg + "')");
+            return bad("more than one stream given ('" + o.stream + "', '" + arg + "')");
         } else {
             o.stream = arg;
         }
     }
-    if (o.stream.empty()) return failure = {kExitUsage, "no stream file given (see --help)"}, false;
+    if (o.stream.empty()) return failure = {kExitUsage, "no stream given (see --help)"}, false;
     if (o.probe && !o.output.empty()) return failure = {kExitUsage, "--probe prints a pixel and writes no file: drop -o"}, false;
     if (!o.probe && o.output.empty()) return failure = {kExitUsage, "no output given: -o OUT.png or --probe X,Y"}, false;
     if (!sizeInRange) return false;
@@ -124,10 +134,25 @@ bool checkStream(const Options& o, const std::vector<std::uint8_t>& bytes, Failu
     while (reader.next(record)) {
     }
     if (reader.stopReason() == glsurface::StopReason::End || o.allowTrailing) return true;
-    failure = {kExitStream, "'" + o.stream + "' ends early at byte " + std::to_string(reader.offset()) + " of " +
-                                std::to_string(bytes.size()) + ": " +
+    failure = {kExitStream, describeInput(o.stream) + " ends early at byte " + std::to_string(reader.offset()) +
+                                " of " + std::to_string(bytes.size()) + ": " +
                                 describeStop(bytes.data(), bytes.size(), reader.offset(), reader.stopReason()) +
                                 " (--allow-trailing renders what comes before)"};
+    return false;
+}
+
+// Sizes beyond what the driver renders offscreen are a range error naming
+// the largest size, not a failed surface.
+bool checkDriverSize(const Options& o, Failure& failure) {
+    std::int32_t maxWidth = 0, maxHeight = 0;
+    if (!glsurface::maxOffscreenSize(maxWidth, maxHeight))
+        return failure = {kExitRender, "no offscreen rendering surface could be made"}, false;
+    maxWidth = std::min(maxWidth, glsurface::cli::kMaxFrameSide);
+    maxHeight = std::min(maxHeight, glsurface::cli::kMaxFrameSide);
+    if (o.width <= maxWidth && o.height <= maxHeight) return true;
+    failure = {kExitRange, "size " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                               " is larger than this driver renders offscreen: at most " + std::to_string(maxWidth) +
+                               "x" + std::to_string(maxHeight)};
     return false;
 }
 
@@ -136,7 +161,10 @@ int probe(const Options& o, const std::vector<std::uint8_t>& bytes) {
         gpu_probe_pixel(bytes.data(), static_cast<std::int32_t>(bytes.size()), o.width, o.height,
                         static_cast<std::int32_t>(o.probeX), static_cast<std::int32_t>(o.probeY));
     if (pixel == GLSURFACE_PROBE_FAILED) return report({kExitRender, "no offscreen rendering surface could be made"});
-    std::printf("%08X\n", static_cast<unsigned>(pixel));
+    errno = 0;
+    if (std::printf("%08X\n", static_cast<unsigned>(pixel)) < 0 || std::fflush(stdout) != 0)
+        return report({kExitOutput, std::string("cannot write standard output") +
+                                        (errno != 0 ? std::string(": ") + std::strerror(errno) : "")});
     return kExitOk;
 }
 
@@ -149,8 +177,10 @@ int renderToPng(const Options& o, const std::vector<std::uint8_t>& bytes) {
                                     image))
         return report({kExitRender, "no offscreen rendering surface could be made"});
     std::string error;
-    if (!writeFileAtomically(o.output, [&](std::FILE* f) { return writePngRgb(f, image); }, error))
-        return report({kExitOutput, error});
+    const auto write = [&](std::FILE* f) {
+        return glsurface::writePng(f, image.width, image.height, image.rgba.data(), glsurface::PngChannels::Rgb);
+    };
+    if (!writeOutput(o.output, write, error)) return report({kExitOutput, error});
     return kExitOk;
 }
 
@@ -160,13 +190,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return std::fputs(kHelp, stdout), kExitOk;
+        if (arg == "--version") return std::printf("glsurface-render %s\n", GLSURFACE_VERSION), kExitOk;
     }
     Options options;
     Failure failure{kExitOk, ""};
     if (!parseArguments(argc, argv, options, failure)) return report(failure);
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!readStreamFile(options.stream, bytes, error)) return report({kExitInput, error});
-    if (!checkStream(options, bytes, failure)) return report(failure);
+    if (!readInput(options.stream, bytes, error)) return report({kExitInput, error});
+    if (!checkStream(options, bytes, failure) || !checkDriverSize(options, failure)) return report(failure);
     return options.probe ? probe(options, bytes) : renderToPng(options, bytes);
 }

@@ -1,6 +1,6 @@
 // A dependency-free PNG writer (stored, uncompressed deflate) for RGBA
-// frames: used where libpng is not at hand, such as test failure images and
-// the Windows build.
+// frames: png_file.h falls back on it where the build has no libpng (the
+// Windows cross build).
 #pragma once
 
 #include <cstdint>

@@ -4,80 +4,52 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace glsurface::tools {
 
-namespace {
+std::string describeInput(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string describeOutput(const std::string& path) { return path == "-" ? "standard output" : "'" + path + "'"; }
 
-std::string reason(const std::string& what, const std::string& path) {
-    return what + " '" + path + "': " + std::strerror(errno);
-}
-
-}  // namespace
-
-bool readStreamFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return error = reason("cannot open", path), false;
+bool readInput(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    const std::string name = describeInput(path);
+    const bool standardInput = path == "-";
+    const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return error = "cannot open " + name + ": " + std::strerror(errno), false;
+    auto fail = [&](const std::string& message) {
+        error = message;
+        if (!standardInput) ::close(fd);
+        return false;
+    };
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? "'" + path + "' is a folder, not a stream file" : reason("cannot read", path);
-        ::close(fd);
-        return false;
+    if (::fstat(fd, &info) != 0) return fail("cannot read " + name + ": " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return fail(name + " is a folder, not a file");
+    const std::string tooLarge = name + " holds more than the 2 GiB a stream can";
+    std::size_t room = 64 * 1024;
+    if (S_ISREG(info.st_mode)) {
+        if (static_cast<std::uint64_t>(info.st_size) > kMaxInputBytes) return fail(tooLarge);
+        room = static_cast<std::size_t>(info.st_size) + 1;  // the extra byte meets the end without growing
     }
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxStreamBytes) {
-        error = "'" + path + "' is larger than the 2 GiB a stream can hold";
-        ::close(fd);
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    // Pipes, FIFOs and devices have no size: read to the end, growing the
+    // buffer up to one byte past the limit so that an overflow shows.
+    bytes.resize(room);
     std::size_t got = 0;
-    while (got < bytes.size()) {
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > kMaxInputBytes) return fail(tooLarge);
+            bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(2 * std::uint64_t{got}, kMaxInputBytes + 1)));
+        }
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? reason("cannot read", path) : "'" + path + "' shrank while it was read";
-            ::close(fd);
-            return false;
-        }
+        if (n < 0) return fail("cannot read " + name + ": " + std::strerror(errno));
+        if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    return true;
-}
-
-bool writeFileAtomically(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error) {
-    const std::string folder = folderOf(path);
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return error = reason("cannot create a file in", folder), false;
-    ::fchmod(fd, 0644);
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        error = reason("cannot write", temp);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    bool ok = write(f);
-    if (!ok) error = "cannot write '" + path + "'";
-    if (ok && (std::fflush(f) != 0 || ::fsync(fd) != 0)) ok = false, error = reason("cannot write", path);
-    if (std::fclose(f) != 0 && ok) ok = false, error = reason("cannot write", path);
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, error = reason("cannot replace", path);
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) ::fsync(dir), ::close(dir);
+    bytes.resize(got);
+    if (!standardInput) ::close(fd);
     return true;
 }
 

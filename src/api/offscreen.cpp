@@ -3,6 +3,7 @@
 #include "frame/frame.h"
 #include "frame/surface.h"
 #include "stream/stream_reader.h"
+#include "platform/window.h"
 
 namespace glsurface {
 
@@ -33,6 +34,20 @@ bool renderOffscreen(const std::uint8_t* stream, std::int64_t length, std::int32
         out.rgba.assign(static_cast<std::size_t>(s.width) * s.height * 4, 0);
         s.renderer->readPixels(0, 0, s.width, s.height, out.rgba.data());
     });
+}
+
+bool maxOffscreenSize(std::int32_t& width, std::int32_t& height) {
+    std::int32_t surfaceWidth = 0, surfaceHeight = 0;
+    if (!platform::maxOffscreenSurfaceSize(surfaceWidth, surfaceHeight)) return false;
+    // The renderer's own limit: a 1x1 surface of the same kind asks it.
+    Surface probe;
+    if (!createSurfaceWindow(probe, 0, 1, 1, false)) return false;
+    std::int32_t rendererWidth = INT32_MAX, rendererHeight = INT32_MAX;
+    probe.renderer->largestFrame(rendererWidth, rendererHeight);
+    releaseSurfaceObjects(probe);
+    width = rendererWidth > 0 && rendererWidth < surfaceWidth ? rendererWidth : surfaceWidth;
+    height = rendererHeight > 0 && rendererHeight < surfaceHeight ? rendererHeight : surfaceHeight;
+    return true;
 }
 
 std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,

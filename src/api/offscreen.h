@@ -30,6 +30,11 @@ struct OffscreenOptions {
 bool renderOffscreen(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,
                      const OffscreenOptions& options, FrameImage& out);
 
+// The largest width and height renderOffscreen and probePixel can draw: the
+// window system's offscreen surface limit and GL's viewport limit, whichever
+// is smaller per side. False when no offscreen surface can be made.
+bool maxOffscreenSize(std::int32_t& width, std::int32_t& height);
+
 // The probe: renders over black and reads the pixel at column x, row y (0 at
 // the top) as 0xAARRGGBB; 0 (transparent black) outside the frame. `ok` is false when no offscreen surface could be made.
 std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,

@@ -22,6 +22,11 @@ namespace platform {
 // TESSELKIT_VSYNC (first character "1" gives 1, anything else 0).
 PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child);
 
+// The largest offscreen surface (`child` false) the window system can make,
+// per side; INT32_MAX for a side it sets no limit on. False when it cannot
+// tell because no offscreen surface can be made.
+bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height);
+
 // Makes the surface's context current on this thread unless it (and its
 // drawable) already is.
 void makeCurrentIfNeeded(PlatformSurface& surface);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "render/batches.h"
 
@@ -66,6 +67,12 @@ public:
     virtual void wipeAtlas() = 0;
     // Copies the whole atlas into `rgb` (edge * edge * 3 bytes, row 0 first).
     virtual void readAtlas(std::uint8_t* rgb) = 0;
+
+    // The largest frame it can draw, per side (INT32_MAX: no limit of its own).
+    virtual void largestFrame(std::int32_t& width, std::int32_t& height) {
+        width = std::numeric_limits<std::int32_t>::max();
+        height = std::numeric_limits<std::int32_t>::max();
+    }
 
     // Waits for the frame and copies the pixels of columns [x, x + width),
     // rows [top, top + height) into `rgba` (R, G, B, A; top row first).

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "stored_png.h"
+#include "png_file.h"
 
 namespace glsurface::test {
 
@@ -84,7 +84,7 @@ FrameImage render(const StreamWriter& writer, int width, int height, const Offsc
 }
 
 bool writePng(const std::string& path, const FrameImage& image) {
-    return writeStoredPng(path, image.width, image.height, image.rgba.data());
+    return writePngFile(path, image.width, image.height, image.rgba.data(), PngChannels::Rgb);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "dump_format.h"
 #include "dump_parse.h"
@@ -23,13 +24,10 @@ std::string dump(const std::vector<std::uint8_t>& bytes, DumpSummary* summary = 
 
 std::vector<std::uint8_t> parseAll(const std::string& text) {
     StreamWriter w;
-    std::istringstream in(text);
-    std::string line, error;
-    while (std::getline(in, line)) {
-        const DumpLine kind = parseDumpLine(line, w, error);
-        EXPECT_NE(kind, DumpLine::Error) << error << "\n  in: " << line;
-        if (kind == DumpLine::End) break;
-    }
+    AssembledDump result;
+    TextProblem problem;
+    EXPECT_TRUE(assembleDump(text, w, result, problem))
+        << "line " << problem.line << ", column " << problem.column << ": " << problem.message;
     return w.bytes();
 }
 
@@ -156,25 +154,148 @@ TEST(DumpFormat, WriterDumpParseGivesTheSameBytes) {
     EXPECT_EQ(parseAll(text), w.bytes()) << text;
 }
 
-TEST(DumpFormat, ParserRejectsLinesThatAreNotRecords) {
-    const char* lines[] = {
-        "",
-        "R rectangle x=1",
-        "12",
-        "0 Q quit",
-        "0 L line x1=0 y1=0 x2=1 y2=1 colour=#FFFFFF",                    // lineWidth missing
-        "0 L line x1=0 y1=0 x2=1 y2=1e39 colour=#FFFFFF lineWidth=1",     // out of float range
-        "0 R rectangle x=1 y=1 width=1 height=1 fill=red border=none borderWidth=1",
-        "0 T textBox x=0 y=0 width=1 height=1 colour=#000000 fontSize=1 flags=0x00 count=3 text=\"ab\"",
-        "0 T textBox x=0 y=0 width=1 height=1 colour=#000000 fontSize=1 flags=0x00 count=1 text=\"\\q\"",
-        "0 P polygon colour=#000000 count=2 points=(1,2)",
+TEST(DumpFormat, ParserTakesHandWrittenFormsOfTheSameRecords) {
+    const std::u16string smiley = {u'a', 0xD83D, 0xDE00};
+    const struct {
+        const char* line;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"7 R rectangle borderWidth=1 border=none fill=#f0f0f0 height=24 width=100 y=20 x=10",
+         StreamWriter().rectangle(10, 20, 100, 24, 0xF0F0F0, -1, 1).bytes()},
+        {"0 L line x1=00.50 y1=1E2 x2=-0 y2=2e-3 colour=0x00123456 lineWidth=nan(0x7FC00000)",
+         StreamWriter().line(0.5f, 100, -0.0f, 0.002f, 0x123456, fromBits(0x7FC00000)).bytes()},
+        {"0 T textBox x=0 y=0 width=1 height=1 colour=#000000 fontSize=1 flags=0xff count=3 text=\"a\xF0\x9F\x98\x80\"",
+         StreamWriter().textBox(0, 0, 1, 1, 0, 1, 0xFF, std::u16string_view(smiley)).bytes()},
+        {"0 P polygon colour=#000000 points= count=0", StreamWriter().polygon(0, nullptr, 0).bytes()},
     };
-    for (const char* line : lines) {
+    for (const auto& c : cases) {
         StreamWriter w;
-        std::string error;
-        EXPECT_EQ(parseDumpLine(line, w, error), DumpLine::Error) << line;
-        EXPECT_FALSE(error.empty()) << line;
-        EXPECT_EQ(w.size(), 0) << line;
+        TextProblem problem;
+        EXPECT_EQ(parseDumpLine(c.line, w, problem), DumpLine::Record) << c.line << "\n" << problem.message;
+        EXPECT_EQ(w.bytes(), c.bytes) << c.line;
+    }
+}
+
+TEST(DumpFormat, ParserRefusesMalformedLinesAtTheirColumn) {
+    using namespace std::string_view_literals;
+    const std::string rect = "0 R rectangle x=10 y=20 width=100 height=24 ";
+    const std::string box = "0 T textBox x=0 y=0 width=1 height=1 colour=#000000 fontSize=13 ";
+    const std::string line = "0 L line x1=0 y1=0 x2=1 y2=1 ";
+    // `at` occurs once in the line and starts at the refused byte; without it
+    // the column is `column`.
+    const struct {
+        std::string line;
+        std::string_view at;
+        std::size_t column;
+        const char* message;
+    } cases[] = {
+        {"", {}, 1, "starts with a byte offset"},
+        {"R rectangle x=1", {}, 1, "starts with a byte offset"},
+        {"+0 F flush", {}, 1, "starts with a byte offset"},
+        {"12", {}, 3, "expected a space after the offset"},
+        {"123456789012345678901 F flush", "1 F", 0, "at most 20 digits"},
+        {"0  F flush", {}, 3, "two spaces in a row"},
+        {"0 F flush ", {}, 10, "a space at the end of the line"},
+        {"0 Q quit", "Q", 0, "is not an opcode"},
+        {"0 R line x=1", "line", 0, "opcode R is named 'rectangle', not 'line'"},
+        {"0 F flush\r", "\r", 0, "unexpected a carriage return (0x0D) after the record name"},
+        {"0 F flush x=1", "x=1", 0, "flush has no field 'x'"},
+        // signed, spaced and foreign numbers
+        {rect + "fill=#-00001 border=none borderWidth=1", "-00001", 0, "expected a hex digit, found '-'"},
+        {rect + "fill=#+00001 border=none borderWidth=1", "+00001", 0, "expected a hex digit, found '+'"},
+        {rect + "fill=#F0F0F border=none borderWidth=1", " border=", 0, "expected a hex digit, found a space"},
+        {rect + "fill=none(0x00000005) border=none borderWidth=1", "00000005", 0, "holds a negative value"},
+        {rect + "fill=red border=none borderWidth=1", "red", 0, "a colour is #RRGGBB or 0xAARRGGBB, none"},
+        {box + "flags=0x-1 count=0 text=\"\"", "-1", 0, "flags 0xXX: expected a hex digit, found '-'"},
+        {box + "flags=0x0FF count=0 text=\"\"", "F count", 0, "unexpected 'F' after the value of 'flags'"},
+        {box + "flags=1 count=0 text=\"\"", "1 count", 0, "flags are 0xXX"},
+        {"0 L line x1= 1 y1=0 x2=1 y2=1 colour=#000000 lineWidth=1", " 1 y1", 0, "expected a digit, found a space"},
+        {"0 L line x1=+1 y1=0 x2=1 y2=1 colour=#000000 lineWidth=1", "+1", 0, "expected a digit, found '+'"},
+        {"0 L line x1=0x10 y1=0 x2=1 y2=1 colour=#000000 lineWidth=1", "x10", 0,
+         "unexpected 'x' after the value of 'x1'"},
+        {"0 L line x1=1e39 y1=0 x2=1 y2=1 colour=#000000 lineWidth=1", "1e39", 0, "outside the range of a float"},
+        {"0 L line x1=infinity y1=0 x2=1 y2=1 colour=#000000 lineWidth=1", "inity", 0, "unexpected 'i'"},
+        {"0 L line x1=1. y1=0 x2=1 y2=1 colour=#000000 lineWidth=1", ". y1", 1, "expected a digit, found a space"},
+        {line + "colour=#000000 lineWidth=nan(0x3F800000)", "3F800000", 0, "no NaN"},
+        {line + "colour=none lineWidth=1", "none", 0, "only a rectangle's fill and border can be none"},
+        // escapes
+        {box + "flags=0x00 count=1 text=\"\\u-001\"", "-001", 0, "an escape \\uXXXX: expected a hex digit, found '-'"},
+        {box + "flags=0x00 count=1 text=\"\\u+041\"", "+041", 0, "expected a hex digit, found '+'"},
+        {box + "flags=0x00 count=1 text=\"\\u 041\"", " 041", 0, "expected a hex digit, found a space"},
+        {box + "flags=0x00 count=1 text=\"\\u004\"", "4\"", 1, "expected a hex digit, found '\"'"},
+        {box + "flags=0x00 count=1 text=\"\\q\"", "q", 0, "unknown escape"},
+        {box + "flags=0x00 count=3 text=\"abc", "\"abc", 0, "no closing quote"},
+        // UTF-8
+        {box + "flags=0x00 count=1 text=\"\xC0\x80\"", "\xC0", 0, "overlong UTF-8"},
+        {box + "flags=0x00 count=1 text=\"\xE0\x81\x81\"", "\xE0", 0, "overlong UTF-8"},
+        {box + "flags=0x00 count=2 text=\"\xF0\x80\x80\x80\"", "\xF0", 0, "overlong UTF-8"},
+        {box + "flags=0x00 count=1 text=\"\xED\xA0\x80\"", "\xED", 0, "a surrogate in UTF-8: write U+D800 as \\uD800"},
+        {box + "flags=0x00 count=2 text=\"\xF4\x90\x80\x80\"", "\xF4", 0, "above U+10FFFF"},
+        {box + "flags=0x00 count=1 text=\"\xE4\xB8\"", "\xE4", 0, "cut short"},
+        {box + "flags=0x00 count=1 text=\"\x80\"", "\x80", 0, "cannot start a character"},
+        {box + "flags=0x00 count=1 text=\"\x01\"", "\x01", 0, "write it as \\u0001"},
+        {box + "flags=0x00 count=1 text=\"\t\"", "\t", 0, "write it as \\u0009"},
+        // keys and counts
+        {line + "colour=#000000 lineWidth=1 x1=2", "x1=2", 0, "field 'x1' appears twice"},
+        {line + "colour=#000000 lineWidth=1 shade=3", "shade", 0, "line has no field 'shade'"},
+        {line + "colour=#000000", {}, line.size() + 15, "line needs the field 'lineWidth'"},
+        {line + "colour=#000000 lineWidth", {}, line.size() + 25, "expected '=' after the field name"},
+        {box + "flags=0x00 count=3 text=\"ab\"", "3 text", 0, "count=3 but the text holds 2 code units"},
+        {box + std::string("flags=0x00 count=1\0" "9 text=\"a\""sv), "\0"sv, 0,
+         "unexpected a NUL byte (0x00) after the value of 'count'"},
+        {box + "flags=0x00 count=-1 text=\"\"", "-1", 0, "a count is a whole number, found '-'"},
+        {box + "flags=0x00 count=65536 text=\"\"", "65536", 0, "a count is at most 65535"},
+        {"0 P polygon colour=#000000 count=2 points=(1,2)", "2 points", 0, "count=2 but the points are 1"},
+        {"0 P polygon colour=#000000 count=1 points=(1;2)", ";2", 0, "expected ',' between x and y"},
+        {"0 P polygon colour=#000000 count=2 points=(1,2)  (3,4)", " (3", 0, "two spaces in a row"},
+    };
+    for (const auto& c : cases) {
+        std::size_t column = c.column;
+        if (!c.at.empty()) {
+            const std::size_t at = c.line.find(c.at);
+            ASSERT_NE(at, std::string::npos) << c.line;
+            ASSERT_EQ(c.line.find(c.at, at + 1), std::string::npos) << "ambiguous marker in " << c.line;
+            column = at + 1 + c.column;
+        }
+        StreamWriter w;
+        TextProblem problem;
+        EXPECT_EQ(parseDumpLine(c.line, w, problem), DumpLine::Error) << c.line;
+        EXPECT_EQ(problem.column, column) << c.line << "\n" << problem.message;
+        EXPECT_NE(problem.message.find(c.message), std::string::npos) << c.line << "\n" << problem.message;
+        EXPECT_EQ(w.size(), 0) << c.line;
+    }
+}
+
+TEST(DumpFormat, AssemblingNamesTheLineAndTakesTheEndOrStopLineLast) {
+    const std::string flush = "0 F flush\n";
+    const struct {
+        std::string text;
+        bool ok;
+        std::size_t records, line, column;
+        bool endedEarly;
+    } cases[] = {
+        {"", true, 0, 0, 0, false},
+        {flush + "1 F flush", true, 2, 0, 0, false},  // no newline after the last line
+        {flush + flush + "2 end\n", true, 2, 0, 0, false},
+        {flush + "1 stop: byte 0x00 is not an opcode\n", true, 1, 0, 0, true},
+        {flush + flush + "2 F flsh\n" + flush, false, 0, 3, 5, false},
+        {flush + "1 end\n" + flush, false, 0, 3, 1, false},
+        {flush + "\n" + flush, false, 0, 2, 1, false},
+        {"0 F flush\r\n", false, 0, 1, 10, false},
+    };
+    for (const auto& c : cases) {
+        StreamWriter w;
+        AssembledDump result;
+        TextProblem problem;
+        EXPECT_EQ(assembleDump(c.text, w, result, problem), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(result.records, c.records) << c.text;
+            EXPECT_EQ(w.bytes(), std::vector<std::uint8_t>(c.records, 'F')) << c.text;
+            EXPECT_EQ(result.endedEarly, c.endedEarly) << c.text;
+        } else {
+            EXPECT_EQ(problem.line, c.line) << c.text << problem.message;
+            EXPECT_EQ(problem.column, c.column) << c.text << problem.message;
+        }
     }
 }
 

@@ -107,6 +107,13 @@ PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, 
     return nullptr;
 }
 
+// A hidden pop-up window sets no size limit of its own; GL's viewport limit applies.
+bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {
+    width = INT32_MAX;
+    height = INT32_MAX;
+    return true;
+}
+
 void makeCurrentIfNeeded(PlatformSurface& surface) {
     if (wglGetCurrentContext() != surface.glContext || wglGetCurrentDC() != surface.windowDC) {
         wglMakeCurrent(surface.windowDC, surface.glContext);

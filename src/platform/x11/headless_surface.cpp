@@ -1,3 +1,6 @@
+#include <cstdint>
+
+#include "platform/window.h"
 #include "platform/x11/egl_setup.h"
 #include "platform/x11/surface_builders.h"
 
@@ -13,6 +16,23 @@ bool withinLimit(EGLDisplay display, EGLConfig config, EGLint limitName, std::in
 }
 
 }  // namespace
+
+namespace platform {
+
+bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {
+    const EGLDisplay display = headlessEglDisplay();
+    if (display == EGL_NO_DISPLAY) return false;
+    const EGLConfig config = chooseConfig(display, EGL_PBUFFER_BIT, nullptr, 0);
+    if (!config) return false;
+    EGLint w = 0, h = 0;
+    eglGetConfigAttrib(display, config, EGL_MAX_PBUFFER_WIDTH, &w);
+    eglGetConfigAttrib(display, config, EGL_MAX_PBUFFER_HEIGHT, &h);
+    width = w > 0 ? w : INT32_MAX;
+    height = h > 0 ? h : INT32_MAX;
+    return true;
+}
+
+}  // namespace platform
 
 bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
     surface.eglDisplay = headlessEglDisplay();

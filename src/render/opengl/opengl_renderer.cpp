@@ -90,6 +90,15 @@ void OpenGlRenderer::setScissor(const ScissorRect& box) {
 
 void OpenGlRenderer::clearScissor() { glDisable(GL_SCISSOR_TEST); }
 
+// GL's viewport limit, asked in the surface's own context.
+void OpenGlRenderer::largestFrame(std::int32_t& width, std::int32_t& height) {
+    platform::makeCurrentIfNeeded(platform_);
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    width = dims[0] > 0 ? dims[0] : INT32_MAX;
+    height = dims[1] > 0 ? dims[1] : INT32_MAX;
+}
+
 void OpenGlRenderer::readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height,
                                 std::uint8_t* rgba) {
     glFinish();

@@ -33,6 +33,7 @@ public:
     void readAtlas(std::uint8_t* rgb) override;
     void readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height,
                     std::uint8_t* rgba) override;
+    void largestFrame(std::int32_t& width, std::int32_t& height) override;
 
     // For tests of this renderer: the atlas texture name (0 before
     // createAtlas) and the texture last bound this frame.
