@@ -2,7 +2,8 @@
 # The set-up scripts' promises that can be checked without installing:
 # demo.sh --window without a display says so in one line and fails before
 # building anything; install-deps.sh installs for the demo only what the
-# demo needs, and for the tests everything, Python packaging included.
+# demo needs, and for the tests everything, Python packaging included;
+# with-display.sh runs started together each get a server of their own.
 #   check_scripts.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -42,4 +43,11 @@ done
 rc=0
 bash scripts/install-deps.sh everything >/dev/null 2>&1 || rc=$?
 [ $rc -eq 2 ] || fail "an unknown job gave exit $rc"
+echo "== with-display.sh, three runs at once"
+for i in 1 2 3; do
+  env -u DISPLAY bash scripts/with-display.sh sh -c 'sleep 1; xdpyinfo >/dev/null && echo "$DISPLAY"' >"$work/display$i" &
+done
+wait
+cat "$work"/display? | sort | tee "$work/displays"
+[ "$(sort -u "$work/displays" | wc -l)" -eq 3 ] || fail "the runs did not get three working displays"
 echo "ok"
