@@ -1,15 +1,41 @@
 #!/usr/bin/env bash
-# Installs, with apt, the Debian packages the builds, tests, tools and demos
-# need; does nothing when all are present.
+# Installs, with apt, the Debian packages one job needs; does nothing when
+# all are present.
+#   install-deps.sh demo   what scripts/demo.sh needs: build the library and
+#                          tools, render the table PNG, run the Tk demo
+#   install-deps.sh all    what scripts/test-all.sh needs (the default): also
+#                          the tests, Xvfb, the Windows cross build and Wine,
+#                          the Python packaging tools, benchmarks and fuzzing
+#   install-deps.sh --list demo|all   prints the packages instead
 set -euo pipefail
-packages=(
-  cmake g++ make pkg-config git
+demo=(
+  cmake g++ make pkg-config
   libx11-dev libxext-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglvnd-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-  libgtest-dev googletest
-  g++-mingw-w64-x86-64 wine64 xvfb xauth x11-utils xdotool
-  python3 python3-tk libcairo2-dev valgrind clang libclang-rt-14-dev
+  python3 python3-tk
 )
+all=(
+  "${demo[@]}" git
+  libgtest-dev googletest
+  xvfb xauth x11-utils xdotool
+  g++-mingw-w64-x86-64 wine64
+  python3-venv python3-pip python3-setuptools python3-wheel
+  libcairo2-dev valgrind clang libclang-rt-14-dev
+)
+list=0
+if [ "${1:-}" = "--list" ]; then
+  list=1
+  shift
+fi
+case "${1:-all}" in
+  demo) packages=("${demo[@]}") ;;
+  all) packages=("${all[@]}") ;;
+  *) echo "usage: install-deps.sh [--list] [demo|all]" >&2; exit 2 ;;
+esac
+if [ $list = 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

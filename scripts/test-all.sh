@@ -3,7 +3,7 @@
 # and Windows (cross-built, run under Wine). Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh all
 # A Wine prefix takes a while to create on first use; make it once up front.
 if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
   echo "creating the Wine prefix"

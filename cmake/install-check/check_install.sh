@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, then uses it as a host would:
-# a consumer built with CMake find_package, the same one built with
-# pkg-config and c++, the installed tools, and the installed Python package
-# finding the library by itself.
+# a C++14 and a C99 consumer built with CMake find_package, the C++ one built
+# with pkg-config and c++, the installed tools, and the installed Python
+# package finding the library by itself.
 #   check_install.sh BUILD_DIR THIS_DIR
 set -euo pipefail
 build=$1
@@ -19,12 +19,17 @@ pc=$(find "$prefix" -name glsurface.pc)
 libdir=$(dirname "$(dirname "$pc")")
 test -f "$prefix/include/glsurface/glsurface.h"
 test -f "$prefix/include/glsurface/stream_writer.hpp"
+test -f "$prefix/include/glsurface/stream_writer.h"
+test -f "$prefix/include/glsurface/stream_format.h"
+test -f "$prefix/share/doc/glsurface/LICENSE"
+test -f "$(find "$prefix" -path '*/glsurface/py.typed')"
 
 step "find_package(glsurface)"
 cmake -S "$here" -B "$work/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" >"$work/configure.log" ||
   { cat "$work/configure.log"; exit 1; }
 cmake --build "$work/cmake-consumer" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
 "$work/cmake-consumer/consumer"
+"$work/cmake-consumer/consumer_c"
 
 step "pkg-config + c++"
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs glsurface)

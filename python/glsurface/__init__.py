@@ -2,18 +2,25 @@
 boxes of text, driven by one binary command stream per frame.
 
     from glsurface import StreamWriter, Surface, probe_pixel
-    w = StreamWriter().rectangle(0, 0, 100, 24, 0xF0F0F0).text_box(0, 0, 100, 24, 0x202020, 13, 0, "Hi")
+    w = StreamWriter().rectangle(0, 0, 100, 24, 0xF0F0F0).text_box(0, 0, 100, 24, 0x202020, 13, "Hi")
     with Surface(window_id, 800, 600) as s:
         s.render(w)
 
-The native library is found through GLSURFACE_LIBRARY, beside the package,
-the installed prefix, the source tree's build, or the system loader.
+Units: coordinates and sizes are pixels, font sizes are pixels, colours are
+0xRRGGBB ints. The native library is found through GLSURFACE_LIBRARY, beside
+the package, the installed prefix, the source tree's build, or the system
+loader (see load_library).
 """
-from ._library import LibraryNotFoundError, candidate_paths, load_library
+from ._library import LibraryNotFoundError, candidate_paths, has_function, load_library
+from .image import Image, MissingFunctionError, measure_text, native_version, render_image
 from .stream_writer import MAX_COUNT, NO_COLOUR, TEXT_BOLD, TEXT_CENTRED, StreamWriter
 from .surface import GlsurfaceError, PROBE_FAILED, Surface, SurfaceDetachedError, probe_pixel
 
+__version__ = "0.1.0"
+
 __all__ = [
-    "StreamWriter", "Surface", "probe_pixel", "GlsurfaceError", "SurfaceDetachedError", "LibraryNotFoundError",
-    "load_library", "candidate_paths", "TEXT_BOLD", "TEXT_CENTRED", "NO_COLOUR", "MAX_COUNT", "PROBE_FAILED",
+    "StreamWriter", "Surface", "probe_pixel", "render_image", "measure_text", "native_version", "Image",
+    "GlsurfaceError", "SurfaceDetachedError", "LibraryNotFoundError", "MissingFunctionError",
+    "load_library", "candidate_paths", "has_function", "TEXT_BOLD", "TEXT_CENTRED", "NO_COLOUR", "MAX_COUNT",
+    "PROBE_FAILED", "__version__",
 ]

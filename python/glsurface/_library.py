@@ -1,4 +1,7 @@
-"""Finds and loads the native glsurface library and declares its five functions."""
+"""Finds and loads the native glsurface library and declares its functions:
+the five every library has, and newer ones where the loaded library has them."""
+from __future__ import annotations
+
 import ctypes
 import ctypes.util
 import os
@@ -17,7 +20,7 @@ class LibraryNotFoundError(OSError):
     """No candidate library could be loaded; the message lists every one tried."""
 
 
-def _install_candidates():
+def _install_candidates() -> list:
     """Where an installed package finds the library: the relative path written
     at install time, then the usual PREFIX/lib/python3/dist-packages layout."""
     folders = []
@@ -30,14 +33,15 @@ def _install_candidates():
     return folders
 
 
-def _build_tree_candidates():
+def _build_tree_candidates() -> list:
     """Run from the source tree (python/glsurface): the Linux preset's build."""
     source = os.path.normpath(os.path.join(_PACKAGE_DIR, "..", ".."))
     return [os.path.join(source, "build", "linux", "lib"), os.path.join(source, "build", "linux", "bin")]
 
 
-def candidate_paths():
-    """Every file path tried, in order (the system loader comes after these)."""
+def candidate_paths() -> list:
+    """Every file path tried, in order (the system loader comes after these,
+    unless GLSURFACE_LIBRARY is set)."""
     env = os.environ.get(_ENV)
     if env:
         return [env]  # an explicit choice: no silent fallback to another copy
@@ -49,6 +53,16 @@ def candidate_paths():
             if path not in paths:
                 paths.append(path)
     return paths
+
+
+# Functions only newer libraries export: (name, argument types, result type).
+_OPTIONAL = (
+    ("gpu_render_image", ["c_void_p", "c_int32", "c_int32", "c_int32", "c_int32", "c_int32", "c_void_p",
+                          "c_int32"], "c_int32"),
+    ("gpu_measure_text", ["c_void_p", "c_int32", "c_float", "c_int32"], "c_float"),
+    ("gpu_version", [], "c_char_p"),
+    ("gpu_last_error", [], "c_char_p"),
+)
 
 
 def _declare(lib):
@@ -63,6 +77,15 @@ def _declare(lib):
     lib.gpu_render.restype = None
     lib.gpu_probe_pixel.argtypes = [c.c_void_p, c.c_int32, c.c_int32, c.c_int32, c.c_int32, c.c_int32]
     lib.gpu_probe_pixel.restype = c.c_uint32
+    lib.glsurface_optional = set()
+    for name, argtypes, restype in _OPTIONAL:
+        try:
+            function = getattr(lib, name)
+        except AttributeError:
+            continue
+        function.argtypes = [getattr(c, t) for t in argtypes]
+        function.restype = getattr(c, restype)
+        lib.glsurface_optional.add(name)
     return lib
 
 
@@ -72,7 +95,7 @@ def _open(path):
     return ctypes.CDLL(path)
 
 
-def load_library():
+def load_library() -> ctypes.CDLL:
     """Loads the library: GLSURFACE_LIBRARY when set; else beside the package,
     the installed prefix, the source tree's build; else the system loader."""
     tried = []
@@ -101,9 +124,15 @@ def load_library():
 _library = None
 
 
-def library():
+def library() -> ctypes.CDLL:
     """The loaded library, loaded on first use."""
     global _library
     if _library is None:
         _library = load_library()
     return _library
+
+
+def has_function(name: str) -> bool:
+    """Whether the loaded library exports `name` (such as "gpu_render_image");
+    loads the library if need be."""
+    return name.startswith("gpu_") and hasattr(library(), name)

@@ -28,7 +28,11 @@ import os
 import statistics
 import sys
 import time
-import tkinter
+
+try:
+    import tkinter
+except ImportError:  # Debian's python3-tk is not installed
+    tkinter = None
 
 from . import TEXT_BOLD, TEXT_CENTRED, StreamWriter, Surface
 
@@ -125,9 +129,9 @@ class TableView:
             x = 0
             for (title, width, kind), text in zip(COLUMNS, row_values(self.data_row(row))):
                 if kind == "box":
-                    w.text_box(x, y, width, ROW_HEIGHT, TEXT, FONT_SIZE, 0, text)
+                    w.text_box(x, y, width, ROW_HEIGHT, TEXT, FONT_SIZE, text)
                 elif kind == "centre":
-                    w.text_box(x, y, width, ROW_HEIGHT, MUTED, FONT_SIZE, TEXT_CENTRED, text)
+                    w.text_box(x, y, width, ROW_HEIGHT, MUTED, FONT_SIZE, text, TEXT_CENTRED)
                 elif kind == "right":
                     clipped.append((x, y, width, x + width - INSET - estimate_width(text), TEXT, text))
                 else:
@@ -137,7 +141,7 @@ class TableView:
         # Clipped texts draw at once (after what is batched above), so they
         # go after every rectangle; the grid and the arrow go on top.
         for x, y, width, text_x, colour, text in clipped:
-            w.clipped_text(x + 1, y, width - 2, ROW_HEIGHT, text_x, colour, FONT_SIZE, 0, text)
+            w.clipped_text(x + 1, y, width - 2, ROW_HEIGHT, text_x, colour, FONT_SIZE, text)
         self._grid(w, right_edge, y)
         self._sort_arrow(w)
         return w
@@ -148,7 +152,7 @@ class TableView:
         for title, width, kind in COLUMNS:
             flags = TEXT_BOLD | (TEXT_CENTRED if kind == "centre" else 0)
             w.text_box(x, 0, width - (14 if title == COLUMNS[SORT_COLUMN][0] else 0), HEADER_HEIGHT, TEXT,
-                       FONT_SIZE, flags, title)
+                       FONT_SIZE, title, flags)
             x += width
 
     def _grid(self, w, right_edge, bottom):
@@ -269,7 +273,7 @@ class DemoWindow:
         self.root.tk.createfilehandler(sys.stdin.fileno(), tkinter.READABLE, on_input)
 
     def close(self):
-        self.surface.detach()
+        self.surface.close()
         self.root.destroy()
 
     def run_frames(self, count):
@@ -283,12 +287,30 @@ class DemoWindow:
         self.close()
 
 
+def _window_problem():
+    """Why no window can open, in one line, or None."""
+    if tkinter is None:
+        return "needs Tk for Python (Debian: python3-tk)"
+    if sys.platform not in ("win32", "darwin") and not os.environ.get("DISPLAY"):
+        return ("no X display: DISPLAY is not set (run it in a desktop session, "
+                "or under bash scripts/with-display.sh for a private one)")
+    return None
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="python3 -m glsurface.demo", description=__doc__.split("\n\n")[0])
     parser.add_argument("--frames", type=int, metavar="N", help="render N scrolled frames, print the median, exit")
     parser.add_argument("--control", action="store_true", help="report frames on stdout; quit when stdin closes")
     args = parser.parse_args(argv)
-    demo = DemoWindow(args.control)
+    problem = _window_problem()
+    if problem is None:
+        try:
+            demo = DemoWindow(args.control)
+        except tkinter.TclError as error:  # for example a DISPLAY that does not answer
+            problem = "cannot open a window: %s" % error
+    if problem is not None:
+        print("glsurface demo: %s" % problem, file=sys.stderr)
+        return 1
     if args.frames:
         demo.run_frames(max(1, args.frames))
         return 0

@@ -1,13 +1,23 @@
 """Builds the binary command stream of one frame, byte for byte as the C++
 StreamWriter in glsurface/stream_writer.hpp does: little-endian, unaligned
-records, each opening with an ASCII opcode."""
-import struct
+records, each opening with an ASCII opcode.
 
-TEXT_BOLD = 0x01
-TEXT_CENTRED = 0x02  # text box only
-NO_COLOUR = -1       # no fill or no border in a rectangle
+Units: coordinates, sizes and widths are pixels (any real number a 32-bit
+float holds), font sizes are pixels, colours are 0xRRGGBB ints."""
+from __future__ import annotations
+
+import struct
+from typing import Any, Iterable, Sequence, Tuple, Union
+
+from . import _checks
+from ._checks import NO_COLOUR, TEXT_BOLD, TEXT_CENTRED
 
 MAX_COUNT = 65535    # the most code units or points one record holds
+
+Number = Union[int, float]
+Text = Union[str, Sequence[int]]
+"""A str (encoded to UTF-16, lone surrogates kept) or a sequence of UTF-16
+code units (ints 0..0xFFFF)."""
 
 _LINE = struct.Struct("<B4fif")
 _RECTANGLE = struct.Struct("<B4fiif")
@@ -16,90 +26,163 @@ _POINT = struct.Struct("<2f")
 _TEXT_BOX_HEAD = struct.Struct("<B4fifBH")
 _CLIPPED_HEAD = struct.Struct("<B5fifBH")
 
-
-def colour_value(colour):
-    """A PackedColor as a signed 32-bit value; 0x80000000 to 0xFFFFFFFF are
-    taken as their two's-complement values, so 0xFFFFFFFF is -1."""
-    colour = int(colour)
-    if not -0x80000000 <= colour <= 0xFFFFFFFF:
-        raise ValueError("colour %r does not fit in 32 bits" % colour)
-    return colour - 0x100000000 if colour >= 0x80000000 else colour
+_TEXT_BOX_FLAGS = TEXT_BOLD | TEXT_CENTRED
+_CLIPPED_FLAGS = TEXT_BOLD
 
 
-def _units(text):
-    """UTF-16 code units as little-endian bytes and their count (cut to 65535).
-    A str is encoded to UTF-16 (lone surrogates pass through); any other
-    iterable is taken as code units."""
+def colour_value(colour: int) -> int:
+    """A 0xRRGGBB colour as the signed 32-bit value the stream holds;
+    0x80000000 to 0xFFFFFFFF are taken as their two's-complement values, so
+    0xFFFFFFFF is -1. Raises TypeError for a non-int, ValueError outside 32 bits."""
+    return _checks.colour("colour", colour)
+
+
+def _units(text: Any) -> Tuple[bytes, int]:
+    """UTF-16 code units as little-endian bytes and their count, cut to 65535
+    as the C++ writer cuts them."""
     if isinstance(text, str):
         data = text.encode("utf-16-le", "surrogatepass")
+    elif isinstance(text, (bytes, bytearray, memoryview)):
+        raise TypeError("text must be a str (or a sequence of UTF-16 code units), not %s; "
+                        "decode bytes first, for example data.decode('utf-8')" % type(text).__name__)
+    elif not hasattr(text, "__iter__"):
+        raise TypeError("text must be a str or a sequence of UTF-16 code units, not %s" % type(text).__name__)
     else:
-        units = list(text)
+        units = [_checks.integer("text code unit", u) for u in text]
         if any(not 0 <= u <= 0xFFFF for u in units):
-            raise ValueError("code units must lie in 0..0xFFFF")
+            raise ValueError("text code units must lie in 0..0xFFFF")
         data = struct.pack("<%dH" % len(units), *units)
     count = min(len(data) // 2, MAX_COUNT)
     return data[:2 * count], count
 
 
-class StreamWriter:
-    """One call per record, chainable: w.rectangle(...).text_box(...)."""
+def _pack(record: struct.Struct, names: Sequence[str], *values: Any) -> bytes:
+    """Packs a record; when struct refuses a value, names the argument."""
+    try:
+        return record.pack(*values)
+    except (struct.error, OverflowError, TypeError):
+        for name, value in zip(names, values):
+            if name:
+                _checks.coordinate(name, value)
+        raise
 
-    def __init__(self):
+
+class StreamWriter:
+    """Writes one frame's command stream; one call per record, chainable:
+    ``w.rectangle(...).text_box(...)``.
+
+    ``bytes(w)`` and ``w.data()`` copy the stream; ``w.buffer()`` is the
+    writer's own bytearray (no copy; ``memoryview(w.buffer())`` views it), and
+    on Python 3.12 and later ``memoryview(w)`` works directly. The writer
+    cannot grow while such a view is alive. A record whose arguments are
+    refused (TypeError, ValueError) writes nothing."""
+
+    def __init__(self) -> None:
         self._bytes = bytearray()
 
-    def flush(self):
-        """Draws everything batched so far."""
+    def flush(self) -> "StreamWriter":
+        """Draws everything batched so far: within one flush all fill-only
+        rectangles lie beneath all box texts."""
         self._bytes.append(0x46)
         return self
 
-    def line(self, x1, y1, x2, y2, colour, line_width):
-        self._bytes += _LINE.pack(0x4C, x1, y1, x2, y2, colour_value(colour), line_width)
+    def line(self, x1: Number, y1: Number, x2: Number, y2: Number, colour: int,
+             line_width: Number) -> "StreamWriter":
+        """A line from (x1, y1) to (x2, y2) in pixels, `line_width` pixels wide."""
+        self._bytes += _pack(_LINE, ("", "x1", "y1", "x2", "y2", "", "line_width"),
+                             0x4C, x1, y1, x2, y2, _checks.colour("colour", colour), line_width)
         return self
 
-    def rectangle(self, x, y, width, height, fill_colour, border_colour=NO_COLOUR, border_width=1.0):
-        """A negative fill or border colour means no fill or no border."""
-        self._bytes += _RECTANGLE.pack(0x52, x, y, width, height, colour_value(fill_colour),
-                                       colour_value(border_colour), border_width)
+    def rectangle(self, x: Number, y: Number, width: Number, height: Number, fill_colour: int,
+                  border_colour: int = NO_COLOUR, border_width: Number = 1.0) -> "StreamWriter":
+        """A rectangle in pixels; a negative fill or border colour (NO_COLOUR)
+        means no fill or no border. `border_width` is in pixels."""
+        self._bytes += _pack(_RECTANGLE, ("", "x", "y", "width", "height", "", "", "border_width"),
+                             0x52, x, y, width, height, _checks.colour("fill_colour", fill_colour),
+                             _checks.colour("border_colour", border_colour), border_width)
         return self
 
-    def polygon(self, colour, points):
-        """`points` are (x, y) pairs; the outline closes by itself."""
-        points = list(points)[:MAX_COUNT]
-        self._bytes += _POLYGON_HEAD.pack(0x50, colour_value(colour), len(points))
-        for x, y in points:
-            self._bytes += _POINT.pack(x, y)
+    def polygon(self, colour: int, points: Iterable[Tuple[Number, Number]]) -> "StreamWriter":
+        """An even-odd filled polygon through `points`, (x, y) pairs in pixels;
+        the outline closes by itself. More than 65535 points are cut to 65535."""
+        colour_bits = _checks.colour("colour", colour)
+        packed = bytearray()
+        count = 0
+        for index, point in enumerate(points):
+            if count == MAX_COUNT:
+                break
+            try:
+                x, y = point
+            except (TypeError, ValueError):
+                raise TypeError("points[%d] must be an (x, y) pair, not %r" % (index, point)) from None
+            packed += _pack(_POINT, ("points[%d] x" % index, "points[%d] y" % index), x, y)
+            count += 1
+        self._bytes += _POLYGON_HEAD.pack(0x50, colour_bits, count) + packed
         return self
 
-    def text_box(self, x, y, width, height, colour, font_size, flags, text):
+    def text_box(self, x: Number, y: Number, width: Number, height: Number, colour: int, font_size: Number,
+                 text: Text, flags: int = 0) -> "StreamWriter":
+        """A single-line text in a box of pixels: inset, shortened with an
+        ellipsis if too wide. `font_size` is in pixels; `flags` TEXT_BOLD,
+        TEXT_CENTRED. More than 65535 code units are cut to 65535."""
+        flag_bits = self._flags(flags, text, _TEXT_BOX_FLAGS)
         data, count = _units(text)
-        self._bytes += _TEXT_BOX_HEAD.pack(0x54, x, y, width, height, colour_value(colour), font_size,
-                                           flags & 0xFF, count)
-        self._bytes += data
+        self._bytes += _pack(_TEXT_BOX_HEAD, ("", "x", "y", "width", "height", "", "font_size"),
+                             0x54, x, y, width, height, _checks.colour("colour", colour), font_size,
+                             flag_bits, count) + data
         return self
 
-    def clipped_text(self, clip_x, clip_y, clip_width, clip_height, text_x, colour, font_size, flags, text):
+    def clipped_text(self, clip_x: Number, clip_y: Number, clip_width: Number, clip_height: Number,
+                     text_x: Number, colour: int, font_size: Number, text: Text,
+                     flags: int = 0) -> "StreamWriter":
+        """A single-line text starting at `text_x`, clipped to the clip
+        rectangle; all in pixels. `font_size` is in pixels; `flags` TEXT_BOLD.
+        More than 65535 code units are cut to 65535."""
+        flag_bits = self._flags(flags, text, _CLIPPED_FLAGS)
         data, count = _units(text)
-        self._bytes += _CLIPPED_HEAD.pack(0x58, clip_x, clip_y, clip_width, clip_height, text_x,
-                                          colour_value(colour), font_size, flags & 0xFF, count)
-        self._bytes += data
+        self._bytes += _pack(_CLIPPED_HEAD,
+                             ("", "clip_x", "clip_y", "clip_width", "clip_height", "text_x", "", "font_size"),
+                             0x58, clip_x, clip_y, clip_width, clip_height, text_x,
+                             _checks.colour("colour", colour), font_size, flag_bits, count) + data
         return self
 
-    def raw(self, byte):
-        """Any byte, for terminators and tests of malformed streams."""
-        self._bytes.append(byte)
+    @staticmethod
+    def _flags(flags: Any, text: Any, allowed: int) -> int:
+        if isinstance(flags, str) and not isinstance(text, str):
+            raise TypeError("text must come before flags: text_box(x, y, width, height, colour, font_size, "
+                            "text, flags=0) and clipped_text(..., font_size, text, flags=0)")
+        return _checks.flags("flags", flags, allowed)
+
+    def raw(self, byte: int) -> "StreamWriter":
+        """Any byte (0..255), for terminators and tests of malformed streams."""
+        value = _checks.integer("byte", byte)
+        if not 0 <= value <= 0xFF:
+            raise ValueError("byte must lie in 0..255, not %d" % value)
+        self._bytes.append(value)
         return self
 
-    def clear(self):
+    def clear(self) -> None:
         """Empties the stream for the next frame."""
         del self._bytes[:]
 
-    def data(self):
+    def data(self) -> bytes:
         """The stream as bytes (a copy)."""
         return bytes(self._bytes)
 
-    def buffer(self):
-        """The writer's own bytearray, without a copy."""
+    def buffer(self) -> bytearray:
+        """The writer's own bytearray, without a copy; memoryview() of it
+        works on every Python version."""
         return self._bytes
 
-    def __len__(self):
+    def __bytes__(self) -> bytes:
+        return bytes(self._bytes)
+
+    def __buffer__(self, flags: int) -> memoryview:
+        """The buffer protocol on Python 3.12 and later: memoryview(writer)."""
+        return memoryview(self._bytes)
+
+    def __len__(self) -> int:
         return len(self._bytes)
+
+    def __repr__(self) -> str:
+        return "<glsurface.StreamWriter, %d bytes>" % len(self._bytes)

@@ -1,6 +1,8 @@
-"""Surfaces on a real X window (a Tk frame): render, resize, detach, and the
-clear errors of a detached surface or a bad parent."""
+"""Surfaces on a real X window (a Tk frame): render, resize, close, release
+when dropped, and the clear errors of a closed surface or bad arguments."""
+import gc
 import os
+import subprocess
 import unittest
 
 from glsurface import GlsurfaceError, StreamWriter, Surface, SurfaceDetachedError
@@ -20,7 +22,7 @@ class SurfaceOnAWindow(unittest.TestCase):
         self.root.destroy()
 
     def test_render_resize_and_detach(self):
-        w = StreamWriter().rectangle(0, 0, 100, 24, 0xF0F0F0).text_box(0, 0, 100, 24, 0x202020, 13, 0, "Hello")
+        w = StreamWriter().rectangle(0, 0, 100, 24, 0xF0F0F0).text_box(0, 0, 100, 24, 0x202020, 13, "Hello")
         surface = Surface(self.frame.winfo_id(), 320, 200)
         surface.render(w)
         surface.render(w.data(), background=-1, power_of_two_text=True)
@@ -41,7 +43,7 @@ class SurfaceOnAWindow(unittest.TestCase):
         }
         for name, call in calls.items():
             with self.subTest(call=name):
-                with self.assertRaisesRegex(SurfaceDetachedError, "detached"):
+                with self.assertRaisesRegex(SurfaceDetachedError, "closed"):
                     call()
 
     def test_context_manager_detaches_even_on_error(self):
@@ -53,16 +55,56 @@ class SurfaceOnAWindow(unittest.TestCase):
         with self.assertRaises(SurfaceDetachedError):
             surface.render(b"")
 
+    def child_windows(self):
+        out = subprocess.run(["xwininfo", "-children", "-id", str(self.frame.winfo_id())], check=True,
+                             capture_output=True, text=True).stdout
+        return sum(1 for line in out.splitlines() if line.strip().startswith("0x"))
+
+    def test_dropped_surfaces_are_released(self):
+        surfaces = [Surface(self.frame.winfo_id(), 50, 50) for _ in range(20)]
+        for surface in surfaces:
+            surface.render(StreamWriter().rectangle(0, 0, 10, 10, 0x336699))
+        self.root.update()
+        self.assertEqual(self.child_windows(), 20)
+        surfaces[0].close()
+        del surfaces, surface
+        gc.collect()
+        self.root.update()
+        self.assertEqual(self.child_windows(), 0, "dropped surfaces left their windows")
+
+    def test_dropping_a_surface_after_its_parent_window_is_gone(self):
+        surface = Surface(self.frame.winfo_id(), 50, 50)
+        surface.render(StreamWriter().flush())
+        self.frame.destroy()
+        self.root.update()
+        del surface
+        gc.collect()
+
     def test_bad_arguments(self):
         with self.assertRaisesRegex(GlsurfaceError, "gpu_attach failed for parent window 0x7ffffff0"):
             Surface(0x7FFFFFF0, 10, 10)
-        with self.assertRaisesRegex(ValueError, "width"):
-            Surface(self.frame.winfo_id(), 2 ** 31, 10)
-        with Surface(self.frame.winfo_id(), 10, 10) as surface:
-            with self.assertRaises(ValueError):
-                surface.resize(10, -2 ** 31 - 1)
-            with self.assertRaises(ValueError):
-                surface.render(b"", background=2 ** 32)
+        parent = self.frame.winfo_id()
+        cases = [
+            ("width past 32 bits", lambda: Surface(parent, 2 ** 31, 10), ValueError, "width"),
+            ("zero height", lambda: Surface(parent, 10, 0), ValueError, "height must lie in 1"),
+            ("fractional width", lambda: Surface(parent, 10.7, 10), TypeError, "width must be an int, not float"),
+            ("string height", lambda: Surface(parent, 10, "10"), TypeError, "height must be an int, not str"),
+            ("negative parent", lambda: Surface(-1, 10, 10), ValueError, "parent window -1"),
+            ("string parent", lambda: Surface(str(parent), 10, 10), TypeError, "parent must be an int"),
+        ]
+        with Surface(parent, 10, 10) as surface:
+            cases += [
+                ("resize below 32 bits", lambda: surface.resize(10, -2 ** 31 - 1), ValueError, "height"),
+                ("resize to a float", lambda: surface.resize(10.0, 10), TypeError, "width must be an int"),
+                ("background past 32 bits", lambda: surface.render(b"", background=2 ** 32), ValueError, "background"),
+                ("background as a str", lambda: surface.render(b"", background="white"), TypeError, "background"),
+                ("an int as a stream", lambda: surface.render(100000000), TypeError, "bytes-like"),
+            ]
+            for name, call, error, message in cases:
+                with self.subTest(case=name):
+                    with self.assertRaisesRegex(error, message):
+                        call()
+            surface.render(StreamWriter().flush())  # still usable after refused calls
 
 
 if __name__ == "__main__":
