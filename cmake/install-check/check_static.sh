@@ -47,7 +47,7 @@ step "global symbols of the archive"
 # a host's copies by design. COFF shows those as strong (they sit in COMDAT
 # sections the linker merges), so standard library instantiations pass too.
 strange=$("$nm" -g -C --defined-only "$archive" | awk 'NF >= 3 && $2 ~ /^[TDBRS]$/ { $1 = ""; $2 = ""; print substr($0, 3) }' |
-  grep -Ev '^(gpu_(attach|detach|resize|render|probe_pixel)|(vtable for |typeinfo for |typeinfo name for |guard variable for )?glsurface::.*)$' |
+  grep -Ev '^(gpu_[a-z_]+|(vtable for |typeinfo for |typeinfo name for |guard variable for )?glsurface::.*)$' |
   grep -Ev '^((vtable for |typeinfo for |typeinfo name for )?std::|(void |bool )?std::|\.refptr\._ZN?St)' || true)
 if [ -n "$strange" ]; then
   echo "global symbols outside gpu_* and glsurface::, which could clash with a host's:"
