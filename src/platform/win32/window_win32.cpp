@@ -50,7 +50,6 @@ PIXELFORMATDESCRIPTOR pixelFormatRequest() {
     return pfd;
 }
 
-
 // Only when the driver offers the extension is the variable read.
 void applySwapInterval() {
     const PROC entry = wglGetProcAddress("wglSwapIntervalEXT");
