@@ -1,6 +1,8 @@
 // Surface windows on Windows: the window class, the hidden child or pop-up
 // window, its pixel format and WGL context, the memory device context for the
-// fonts, and their release in one fixed order.
+// fonts, and their release in one fixed order. Software surfaces: the window
+// without pixel format or context, the DIB section frames are drawn into,
+// copying it into the window, and repainting it on WM_PAINT.
 #include <cstdlib>
 
 #include "platform/vsync.h"
@@ -48,12 +50,6 @@ PIXELFORMATDESCRIPTOR pixelFormatRequest() {
     return pfd;
 }
 
-bool setPixelFormat(HDC dc) {
-    const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest();
-    const int index = ChoosePixelFormat(dc, &pfd);
-    return index != 0 && SetPixelFormat(dc, index, &pfd);
-}
-
 // Only when the driver offers the extension is the variable read.
 void applySwapInterval() {
     const PROC entry = wglGetProcAddress("wglSwapIntervalEXT");
@@ -70,7 +66,7 @@ bool buildSurface(PlatformSurface& s, HWND parent, std::int32_t width, std::int3
     s.window = createWindow(instance, parent, width, height, child);
     if (!s.window) return false;
     s.windowDC = GetDC(s.window);
-    if (!setPixelFormat(s.windowDC)) return false;
+    if (!setSurfacePixelFormat(s.windowDC)) return false;
     s.glContext = wglCreateContext(s.windowDC);
     if (!s.glContext) return false;
     wglMakeCurrent(s.windowDC, s.glContext);
@@ -79,14 +75,107 @@ bool buildSurface(PlatformSurface& s, HWND parent, std::int32_t width, std::int3
     return true;
 }
 
+// A Software surface: the child window with no pixel format (a window that
+// has one shows no GDI output under some implementations) and a memory device
+// context for its frames; the probe has no window at all. Fonts get their
+// memory device context either way.
+bool buildSoftwareSurface(PlatformSurface& s, HWND parent, std::int32_t width, std::int32_t height, bool child) {
+    if (child) {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        registerClassOnce(instance);
+        s.window = createWindow(instance, parent, width, height, true);
+        if (!s.window) return false;
+        s.frameDC = CreateCompatibleDC(nullptr);
+        if (!s.frameDC) return false;
+        SetWindowLongPtrW(s.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&s));
+    }
+    s.memoryDC = CreateCompatibleDC(nullptr);
+    return true;
+}
+
+// The frame's DIB section goes back out of frameDC and is deleted.
+void releaseFrameBitmap(PlatformSurface& s) {
+    if (s.frameDCDefault) SelectObject(s.frameDC, s.frameDCDefault);
+    s.frameDCDefault = nullptr;
+    if (s.frameBitmap) DeleteObject(s.frameBitmap);
+    s.frameBitmap = nullptr;
+    s.frameTarget = PixelTarget{};
+    s.framePresented = false;
+}
+
+// A new all-zero frame of width by height in a top-down 32-bit DIB section,
+// selected into frameDC. False, with no frame, when GDI cannot make one.
+bool makeFrameBitmap(PlatformSurface& s, std::int32_t width, std::int32_t height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(s.frameDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return false;
+    const HGDIOBJ previous = bits ? SelectObject(s.frameDC, bitmap) : nullptr;
+    if (!previous || previous == HGDI_ERROR) {
+        DeleteObject(bitmap);
+        return false;
+    }
+    s.frameBitmap = bitmap;
+    s.frameDCDefault = previous;
+    // 32-bit rows need no padding: the stride is the width.
+    s.frameTarget = PixelTarget{static_cast<std::uint32_t*>(bits), width, height, width};
+    return true;
+}
+
+// Copies the part of the frame inside `area` (client pixels) into the window.
+void copyFrame(PlatformSurface& s, HDC windowDC, const RECT& area) {
+    const LONG right = area.right < s.frameTarget.width ? area.right : s.frameTarget.width;
+    const LONG bottom = area.bottom < s.frameTarget.height ? area.bottom : s.frameTarget.height;
+    const LONG left = area.left > 0 ? area.left : 0;
+    const LONG top = area.top > 0 ? area.top : 0;
+    if (right <= left || bottom <= top) return;
+    BitBlt(windowDC, left, top, right - left, bottom - top, s.frameDC, left, top, SRCCOPY);
+}
+
+void presentSoftwareFrame(PlatformSurface& s, bool show) {
+    if (!s.window) return;  // the probe presents nowhere
+    if (s.frameBitmap) s.framePresented = true;  // from here on WM_PAINT repaints this frame
+    // Shown first: GDI draws nothing into a hidden window. The window has no
+    // background and does not erase, so the parent's pixels stay until the copy.
+    if (show) ShowWindow(s.window, SW_SHOWNA);
+    if (!s.frameBitmap) return;
+    const HDC dc = GetDC(s.window);
+    if (!dc) return;
+    copyFrame(s, dc, RECT{0, 0, s.frameTarget.width, s.frameTarget.height});
+    ReleaseDC(s.window, dc);
+    GdiFlush();
+}
+
 }  // namespace
+
+bool setSurfacePixelFormat(HDC dc) {
+    const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest();
+    const int index = ChoosePixelFormat(dc, &pfd);
+    return index != 0 && SetPixelFormat(dc, index, &pfd);
+}
 
 LRESULT CALLBACK surfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT:
-            // Content comes only from presented frames; nothing to paint.
-            ValidateRect(window, nullptr);
+        case WM_PAINT: {
+            // OpenGl surfaces get content only from presented frames; a
+            // Software surface repaints its last presented frame.
+            auto* s = reinterpret_cast<PlatformSurface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (!s || !s->framePresented) {
+                ValidateRect(window, nullptr);
+                return 0;
+            }
+            PAINTSTRUCT paint{};
+            const HDC dc = BeginPaint(window, &paint);
+            if (dc) copyFrame(*s, dc, paint.rcPaint);
+            EndPaint(window, &paint);
             return 0;
+        }
         case WM_ERASEBKGND:
             return 1;
         case WM_NCHITTEST:
@@ -99,9 +188,14 @@ LRESULT CALLBACK surfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 namespace platform {
 
-PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child) {
+PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
+                                     SurfaceKind kind) {
     auto* s = new PlatformSurface();
-    if (buildSurface(*s, reinterpret_cast<HWND>(parent), width, height, child)) return s;
+    s->kind = kind;
+    const HWND parentWindow = reinterpret_cast<HWND>(parent);
+    const bool built = kind == SurfaceKind::Software ? buildSoftwareSurface(*s, parentWindow, width, height, child)
+                                                     : buildSurface(*s, parentWindow, width, height, child);
+    if (built) return s;
     // Nothing of a failed creation stays behind: no window, no device context.
     releaseSurfaceObjects(s, nullptr, 0);
     return nullptr;
@@ -115,18 +209,39 @@ bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {
 }
 
 void makeCurrentIfNeeded(PlatformSurface& surface) {
+    if (surface.kind == SurfaceKind::Software) return;
     if (wglGetCurrentContext() != surface.glContext || wglGetCurrentDC() != surface.windowDC) {
         wglMakeCurrent(surface.windowDC, surface.glContext);
     }
 }
 
+PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
+    if (surface.kind != SurfaceKind::Software) return {};
+    width = softwareFrameSide(width);
+    height = softwareFrameSide(height);
+    if (!surface.window) return surface.memoryFrame.resize(width, height);
+    // GDI batches its calls: let every copy out of the frame finish first.
+    GdiFlush();
+    if (surface.frameBitmap && surface.frameTarget.width == width && surface.frameTarget.height == height) {
+        return surface.frameTarget;
+    }
+    releaseFrameBitmap(surface);
+    if (!makeFrameBitmap(surface, width, height)) return {};
+    return surface.frameTarget;
+}
+
 void presentFrame(PlatformSurface& surface, bool show) {
+    if (surface.kind == SurfaceKind::Software) {
+        presentSoftwareFrame(surface, show);
+        return;
+    }
     SwapBuffers(surface.windowDC);
     // Shown only after the swap, so the window is never visible without a frame.
     if (show) ShowWindow(surface.window, SW_SHOWNA);
 }
 
 void moveWindow(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
+    if (!surface.window) return;
     MoveWindow(surface.window, 0, 0, width, height, FALSE);
 }
 
@@ -137,7 +252,13 @@ void releaseSurfaceObjects(PlatformSurface* surface, PlatformFont* const* fonts,
         if (fonts[i]) DeleteObject(toHfont(fonts[i]));
     }
     if (!surface) return;
+    if (surface->window) SetWindowLongPtrW(surface->window, GWLP_USERDATA, 0);  // no more repaints from the frame
     if (surface->glContext) wglDeleteContext(surface->glContext);
+    if (surface->frameDC) {
+        releaseFrameBitmap(*surface);
+        DeleteDC(surface->frameDC);
+    }
+    surface->memoryFrame.release();
     if (surface->windowDC && surface->window) ReleaseDC(surface->window, surface->windowDC);
     if (surface->window) DestroyWindow(surface->window);
     delete surface;

@@ -38,7 +38,60 @@ bool createChildWindow(PlatformSurface& surface, std::uintptr_t parent, const XW
     return true;
 }
 
+// The visual of a Software window: 24-bit TrueColor whose pixels are our
+// frame words (red 0xFF0000, green 0xFF00, blue 0xFF), stored 32 bits apiece
+// in images. The parent's own visual when it is one, so the server converts
+// nothing; else the first such visual of the parent's screen.
+bool frameVisual(::Display* x, const XWindowAttributes& parentAttributes, XVisualInfo& out) {
+    int formatCount = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(x, &formatCount);
+    bool thirtyTwoBits = false;
+    for (int i = 0; i < formatCount; ++i) {
+        if (formats[i].depth == 24) thirtyTwoBits = formats[i].bits_per_pixel == 32;
+    }
+    if (formats) XFree(formats);
+    if (!thirtyTwoBits) return false;
+
+    XVisualInfo wanted{};
+    wanted.screen = XScreenNumberOfScreen(parentAttributes.screen);
+    wanted.depth = 24;
+    wanted.c_class = TrueColor;
+    wanted.red_mask = 0xFF0000;
+    wanted.green_mask = 0xFF00;
+    wanted.blue_mask = 0xFF;
+    const long mask = VisualScreenMask | VisualDepthMask | VisualClassMask | VisualRedMaskMask | VisualGreenMaskMask |
+                      VisualBlueMaskMask;
+    int n = 0;
+    XVisualInfo* found = XGetVisualInfo(x, mask, &wanted, &n);
+    if (!found) return false;
+    int chosen = 0;
+    for (int i = 0; i < n; ++i) {
+        if (found[i].visual == parentAttributes.visual) chosen = i;
+    }
+    if (n > 0) out = found[chosen];
+    XFree(found);
+    return n > 0;
+}
+
 }  // namespace
+
+bool buildSoftwareChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width,
+                               std::int32_t height) {
+    surface.display = sharedDisplay();
+    if (!surface.display) return false;
+    XErrorTrap trap(surface.display);
+    XWindowAttributes parentAttributes{};
+    if (!XGetWindowAttributes(surface.display, static_cast<::Window>(parent), &parentAttributes) || trap.failed())
+        return false;
+    XVisualInfo visual{};
+    if (!frameVisual(surface.display, parentAttributes, visual)) return false;
+    if (!createChildWindow(surface, parent, parentAttributes, visual, width, height) || trap.failed()) return false;
+    surface.visual = visual.visual;
+    surface.gc = XCreateGC(surface.display, surface.window, 0, nullptr);
+    if (!surface.gc) return false;
+    surface.offerSharedMemory = serverCanShareMemory(surface.display);
+    return !trap.failed();
+}
 
 bool buildChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height) {
     surface.display = sharedDisplay();

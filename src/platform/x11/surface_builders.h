@@ -1,7 +1,7 @@
-// The two kinds of Linux surface. Each fills in the record step by step and
+// The kinds of Linux surface. Each fills in the record step by step and
 // returns false at the first failing step, leaving in the record everything
-// made so far for releaseSurfaceObjects to take down. On true the new
-// context is current on the calling thread.
+// made so far for releaseSurfaceObjects to take down. On true an OpenGL
+// surface's new context is current on the calling thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,11 @@ bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int
 // An unmapped, input-transparent child window of the X window `parent` at
 // (0, 0) with an EGL window surface on it and the swap interval set.
 bool buildChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height);
+
+// The same child window with no EGL, for frames drawn in memory: a 24-bit
+// TrueColor visual and a graphics context to put images with.
+bool buildSoftwareChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width,
+                               std::int32_t height);
 
 // A window dimension as X takes it: 1 to 32767.
 inline unsigned int xWindowSize(std::int32_t v) {

@@ -2,6 +2,7 @@
 // current, presenting, moving and the fixed release order.
 #include "platform/window.h"
 
+#include "platform/memory_frame.h"
 #include "platform/x11/egl_setup.h"
 #include "platform/x11/platform_surface.h"
 #include "platform/x11/surface_builders.h"
@@ -11,23 +12,33 @@ namespace glsurface {
 
 namespace {
 
-// Context, drawable, window: the tail of the release order.
+// Frame memory or GL context, drawable, window: the tail of the release order.
 void destroyDrawing(PlatformSurface& surface) {
+    releaseSoftwareFrame(surface);
     if (surface.eglContext != EGL_NO_CONTEXT) eglDestroyContext(surface.eglDisplay, surface.eglContext);
     if (surface.eglSurface != EGL_NO_SURFACE) eglDestroySurface(surface.eglDisplay, surface.eglSurface);
+    if (surface.gc) XFreeGC(surface.display, surface.gc);
     if (surface.window) XDestroyWindow(surface.display, surface.window);
     if (surface.colormap) XFreeColormap(surface.display, surface.colormap);
+}
+
+bool build(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child) {
+    if (surface.kind == SurfaceKind::Software) {
+        // The probe draws in memory and presents nowhere: nothing to make.
+        return child ? buildSoftwareChildSurface(surface, parent, width, height) : true;
+    }
+    return child ? buildChildSurface(surface, parent, width, height) : buildHeadlessSurface(surface, width, height);
 }
 
 }  // namespace
 
 namespace platform {
 
-PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child) {
+PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
+                                     SurfaceKind kind) {
     auto* surface = new PlatformSurface();
-    const bool built =
-        child ? buildChildSurface(*surface, parent, width, height) : buildHeadlessSurface(*surface, width, height);
-    if (!built) {
+    surface->kind = kind;
+    if (!build(*surface, parent, width, height, child)) {
         releaseSurfaceObjects(surface, nullptr, 0);
         return nullptr;
     }
@@ -36,11 +47,21 @@ PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, 
 }
 
 void makeCurrentIfNeeded(PlatformSurface& surface) {
+    if (surface.kind == SurfaceKind::Software) return;
     if (eglGetCurrentContext() == surface.eglContext && eglGetCurrentSurface(EGL_DRAW) == surface.eglSurface) return;
     eglMakeCurrent(surface.eglDisplay, surface.eglSurface, surface.eglSurface, surface.eglContext);
 }
 
+PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
+    if (surface.kind != SurfaceKind::Software) return {};
+    return beginSoftwareFrameX11(surface, softwareFrameSide(width), softwareFrameSide(height));
+}
+
 void presentFrame(PlatformSurface& surface, bool show) {
+    if (surface.kind == SurfaceKind::Software) {
+        if (surface.display) putSoftwareFrame(surface, show);
+        return;
+    }
     if (!surface.display) {
         eglSwapBuffers(surface.eglDisplay, surface.eglSurface);
         return;

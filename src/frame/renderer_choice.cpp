@@ -1,0 +1,26 @@
+#include "frame/renderer_choice.h"
+
+#include <cctype>
+
+namespace glsurface {
+
+namespace {
+
+bool equalsIgnoringCase(const char* value, const char* lowerCase) {
+    for (; *value && *lowerCase; ++value, ++lowerCase) {
+        if (std::tolower(static_cast<unsigned char>(*value)) != *lowerCase) return false;
+    }
+    return *value == '\0' && *lowerCase == '\0';
+}
+
+}  // namespace
+
+RendererKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)()) {
+    if (envValue && equalsIgnoringCase(envValue, "opengl")) return RendererKind::OpenGl;
+    if (envValue && equalsIgnoringCase(envValue, "software")) return RendererKind::Software;
+    // Automatic. A GPU draws the many small quads of a frame better than the
+    // CPU does; a CPU rasteriser behind OpenGL only adds the GL overhead.
+    return isSoftwareGl && isSoftwareGl() ? RendererKind::Software : RendererKind::OpenGl;
+}
+
+}  // namespace glsurface

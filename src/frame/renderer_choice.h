@@ -1,0 +1,16 @@
+// Which renderer a new surface gets, from the GLSURFACE_RENDERER variable
+// and, when that leaves the choice open, from what the OpenGL is.
+#pragma once
+
+#include "render/renderer_kind.h"
+
+namespace glsurface {
+
+// "opengl" and "software" (in any letter case) choose that renderer. Unset,
+// empty, "auto" and every other value choose automatically: software when
+// `isSoftwareGl` says OpenGL is itself a software rasteriser (or there is
+// none), else OpenGL. `isSoftwareGl` is called only for an automatic choice;
+// a null one counts as answering false.
+RendererKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)());
+
+}  // namespace glsurface
