@@ -21,7 +21,9 @@ using glsurface::setLastError;
 // draws nothing, so it has no renderer.
 glsurface::TextContext* measuringContext() {
     static glsurface::TextContext* context = [] {
-        glsurface::PlatformSurface* platform = glsurface::platform::createSurfaceWindow(0, 1, 1, false);
+        // A memory surface: fonts only, no window, no GL context.
+        glsurface::PlatformSurface* platform =
+            glsurface::platform::createSurfaceWindow(0, 1, 1, false, glsurface::SurfaceKind::Software);
         if (!platform) return static_cast<glsurface::TextContext*>(nullptr);
         auto* made = new glsurface::TextContext();
         made->platform = platform;
