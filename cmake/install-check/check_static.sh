@@ -48,7 +48,7 @@ step "global symbols of the archive"
 # sections the linker merges), so standard library instantiations pass too.
 strange=$("$nm" -g -C --defined-only "$archive" | awk 'NF >= 3 && $2 ~ /^[TDBRS]$/ { $1 = ""; $2 = ""; print substr($0, 3) }' |
   grep -Ev '^(gpu_[a-z_]+|(vtable for |typeinfo for |typeinfo name for |guard variable for )?glsurface::.*)$' |
-  grep -Ev '^((vtable for |typeinfo for |typeinfo name for )?std::|(void |bool )?std::|\.refptr\._ZN?St)' || true)
+  grep -Ev '^((vtable for |typeinfo for |typeinfo name for )?std::|(void |bool )?std::|\.refptr\._ZN?St|\.refptr\._Z[A-Z]*N9glsurface)' || true)
 if [ -n "$strange" ]; then
   echo "global symbols outside gpu_* and glsurface::, which could clash with a host's:"
   echo "$strange"
