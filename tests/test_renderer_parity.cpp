@@ -119,6 +119,26 @@ StreamWriter lines(int width, int height) {
     return w;
 }
 
+// Short lines in both directions along each axis and on diagonals, with ends
+// at every quarter-pixel combination: the end rules of the rasteriser.
+StreamWriter lineEnds(int, int) {
+    StreamWriter w;
+    const float q[] = {0.0f, 0.25f, 0.5f, 0.75f};
+    int i = 0;
+    for (float fx : q) {
+        for (float fy : q) {
+            for (int dir = 0; dir < 8; ++dir) {
+                const float x = 6.0f + 12.0f * float(i % 20) + fx, y = 6.0f + 12.0f * float(i / 20) + fy;
+                const float dx[] = {5.0f, -5.0f, 0.0f, 0.0f, 4.0f, -4.0f, 4.0f, -4.0f};
+                const float dy[] = {0.0f, 0.0f, 5.0f, -5.0f, 4.0f, 4.0f, -3.0f, -3.0f};
+                w.line(x, y, x + dx[dir] + fy, y + dy[dir] + fx, 0x101010 * (1 + dir), float(1 + i % 2));
+                ++i;
+            }
+        }
+    }
+    return w;
+}
+
 StreamWriter diagonalLines(int, int) {
     StreamWriter w;
     const float cx = 100.0f, cy = 100.0f;
@@ -205,6 +225,8 @@ TEST(RendererParity, SameFramesOnBothRenderers) {
         {"rectangles-odd", rectangles, 301, 203, false, {}},
         {"lines", lines, 512, 256, false, {}},
         {"lines-odd", lines, 333, 211, false, {}},
+        {"line-ends", lineEnds, 256, 128, false, {}},
+        {"line-ends-odd", lineEnds, 251, 121, false, {}},
         {"diagonal-lines", diagonalLines, 256, 256, false, {}},
         {"polygons", polygons, 300, 256, false, {}},
         {"polygons-odd", polygons, 299, 201, false, {}},

@@ -1,8 +1,10 @@
 // Frame coordinates to the rasteriser's fixed point, computed the way the GL
-// path computes them: the orthographic projection and the viewport transform
-// in single precision (on sizes that are not powers of two their round-off
-// decides which side of a pixel centre a vertex lands), then snapped to 1/256
-// pixel, rounding to nearest even, with pixel centres on whole numbers.
+// path computes them: the orthographic projection in single precision (a
+// multiply and an add), the viewport transform as a fused multiply-add (as
+// llvmpipe's generated code does it on this machine: on sizes that are not
+// powers of two this round-off decides which side of a pixel centre a vertex
+// lands, and only this combination matches every measured line end), then
+// snapped to 1/256 pixel with pixel centres on whole numbers.
 #pragma once
 
 #include <cmath>
@@ -33,14 +35,12 @@ struct WindowTransform {
 
     // Window position of a frame coordinate: normalised device coordinate,
     // then the viewport (flipped in y: rows count from the top).
-    float x(float v) const {
-        const float ndc = v * scaleX + -1.0f;
-        return ndc * halfWidth + halfWidth;
-    }
-    float y(float v) const {
-        const float ndc = v * scaleY + 1.0f;
-        return ndc * -halfHeight + halfHeight;
-    }
+    float x(float v) const { return std::fma(ndcX(v), halfWidth, halfWidth); }
+    float y(float v) const { return std::fma(ndcY(v), -halfHeight, halfHeight); }
+
+    // The projection alone (clip coordinates; w is 1): a multiply and an add.
+    float ndcX(float v) const { return v * scaleX + -1.0f; }
+    float ndcY(float v) const { return v * scaleY + 1.0f; }
 };
 
 // Window position to fixed point: (v - 0.5) * 256, nearest even. The caller
