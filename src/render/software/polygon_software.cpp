@@ -10,34 +10,10 @@
 #include "render/software/edge_planes.h"
 #include "render/software/pixel_format.h"
 #include "render/software/software_renderer.h"
+#include "render/software/viewport_clip.h"
 
 namespace glsurface {
 
-namespace {
-
-struct Point {
-    double x, y;
-};
-
-// Sutherland-Hodgman against one side of the guard box: keeps the points
-// with sign * (coordinate - limit) <= 0.
-int clipSide(const Point* in, int n, Point* out, bool alongX, double limit, double sign) {
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-        const Point& a = in[i];
-        const Point& b = in[(i + 1) % n];
-        const double da = sign * ((alongX ? a.x : a.y) - limit);
-        const double db = sign * ((alongX ? b.x : b.y) - limit);
-        if (da <= 0) out[m++] = a;
-        if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
-            const double s = da / (da - db);
-            out[m++] = Point{a.x + s * (b.x - a.x), a.y + s * (b.y - a.y)};
-        }
-    }
-    return m;
-}
-
-}  // namespace
 
 void SoftwareRenderer::fillPolygon(const float* points, std::size_t pointCount, std::int32_t colour) {
     PolygonBounds bounds;
@@ -64,40 +40,23 @@ void SoftwareRenderer::fillPolygon(const float* points, std::size_t pointCount, 
             for (std::int32_t x = left; x < right; ++x) row[x] ^= 1u;
         });
     };
-    auto snap = [](const Point& p) {
-        return FixedVertex{snapToFixed(static_cast<float>(p.x)), snapToFixed(static_cast<float>(p.y))};
-    };
-
-    const float fw = transform_.width, fh = transform_.height;
-    auto inGuard = [&](const Point& p) {
-        return p.x >= -kGuardBand && p.x <= fw + kGuardBand && p.y >= -kGuardBand && p.y <= fh + kGuardBand;
-    };
-    const Point first{transform_.x(points[0]), transform_.y(points[1])};
+    auto snap = [](const ClipVertex& v) { return FixedVertex{snapToFixed(v.wx), snapToFixed(v.wy)}; };
+    const ClipVertex first = clipVertex(transform_, points[0], points[1]);
     for (std::size_t i = 1; i + 1 < pointCount; ++i) {
-        Point tri[3] = {first,
-                        {transform_.x(points[2 * i]), transform_.y(points[2 * i + 1])},
-                        {transform_.x(points[2 * i + 2]), transform_.y(points[2 * i + 3])}};
-        bool finite = true;
-        for (const Point& p : tri) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
-        if (!finite) continue;
-        if (inGuard(tri[0]) && inGuard(tri[1]) && inGuard(tri[2])) {
+        const ClipVertex tri[3] = {first, clipVertex(transform_, points[2 * i], points[2 * i + 1]),
+                                   clipVertex(transform_, points[2 * i + 2], points[2 * i + 3])};
+        if ((outsideMask(tri[0]) | outsideMask(tri[1]) | outsideMask(tri[2])) == 0) {
             ConvexOutline outline;
             if (triangleOutline(snap(tri[0]), snap(tri[1]), snap(tri[2]), outline)) toggle(outline);
             continue;
         }
-        // Cut to the guard box, then fan the piece: its triangles share
-        // edges, which the sampling rule gives to exactly one of them.
-        Point a[8], b[8];
-        int n = 3;
-        std::copy(tri, tri + 3, a);
-        const double g = kGuardBand;
-        n = clipSide(a, n, b, true, -g, -1.0);
-        n = clipSide(b, n, a, true, fw + g, 1.0);
-        n = clipSide(a, n, b, false, -g, -1.0);
-        n = clipSide(b, n, a, false, fh + g, 1.0);
-        for (int k = 1; k + 1 < n; ++k) {
+        // The piece inside the frame, as a fan: its triangles share edges,
+        // which the sampling rule gives to exactly one of them.
+        ClipVertex piece[kMaxClippedVertices];
+        const int n = clipTriangle(transform_, tri, piece);
+        for (int k = 2; k < n; ++k) {
             ConvexOutline outline;
-            if (triangleOutline(snap(a[0]), snap(a[k]), snap(a[k + 1]), outline)) toggle(outline);
+            if (triangleOutline(snap(piece[k - 1]), snap(piece[k]), snap(piece[0]), outline)) toggle(outline);
         }
     }
 

@@ -6,15 +6,10 @@
 #include "render/software/edge_planes.h"
 #include "render/software/line_setup.h"
 #include "render/software/pixel_format.h"
+#include "render/software/viewport_clip.h"
 #include "util/numeric.h"
 
 namespace glsurface {
-
-namespace {
-
-bool withinGuard(float v, float extent) { return v >= -kGuardBand && v <= extent + kGuardBand; }
-
-}  // namespace
 
 void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) {
     if (width < 1) width = 1;
@@ -119,38 +114,13 @@ void SoftwareRenderer::setLineWidth(float width) {
     if (!(width <= 0.0f)) lineWidth_ = width;
 }
 
-// Ends far outside the frame are pulled in along the line to the guard band
-// first, as the GL path clips before it rasterises.
+// A line reaching outside the frame is cut to it first, as the GL path cuts it.
 void SoftwareRenderer::strokeLine(float x1, float y1, float x2, float y2, std::uint32_t pixel) {
-    float ax = transform_.x(x1), ay = transform_.y(y1), bx = transform_.x(x2), by = transform_.y(y2);
-    if (std::isnan(ax) || std::isnan(ay) || std::isnan(bx) || std::isnan(by)) return;
-    const float w = transform_.width, h = transform_.height;
-    if (!withinGuard(ax, w) || !withinGuard(bx, w) || !withinGuard(ay, h) || !withinGuard(by, h)) {
-        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
-        double t0 = 0.0, t1 = 1.0;
-        const double dx = double(bx) - ax, dy = double(by) - ay;
-        auto clipEdge = [&](double p, double q) {  // keep p * t <= q
-            if (p == 0.0) return q >= 0.0;
-            const double t = q / p;
-            if (p < 0.0) {
-                if (t > t1) return false;
-                if (t > t0) t0 = t;
-            } else {
-                if (t < t0) return false;
-                if (t < t1) t1 = t;
-            }
-            return true;
-        };
-        const double g = kGuardBand;
-        if (!clipEdge(-dx, ax + g) || !clipEdge(dx, w + g - ax) || !clipEdge(-dy, ay + g) ||
-            !clipEdge(dy, h + g - ay))
-            return;
-        const float nax = static_cast<float>(ax + t0 * dx), nay = static_cast<float>(ay + t0 * dy);
-        const float nbx = static_cast<float>(ax + t1 * dx), nby = static_cast<float>(ay + t1 * dy);
-        ax = nax, ay = nay, bx = nbx, by = nby;
-    }
+    ClipVertex a = clipVertex(transform_, x1, y1), b = clipVertex(transform_, x2, y2);
+    if (std::isnan(a.cx) || std::isnan(a.cy) || std::isnan(b.cx) || std::isnan(b.cy)) return;
+    if (!clipLine(transform_, a, b)) return;
     ConvexOutline outline;
-    if (lineOutline(ax, ay, bx, by, lineWidth_, outline)) fillOutline(outline, pixel, clipBox());
+    if (lineOutline(a.wx, a.wy, b.wx, b.wy, lineWidth_, outline)) fillOutline(outline, pixel, clipBox());
 }
 
 void SoftwareRenderer::drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) {
