@@ -8,6 +8,8 @@ namespace glsurface {
 
 namespace {
 
+constexpr float kMaxLineWidth = 255.0f;
+
 bool nonNegative(float v) { return v >= 0.0f; }
 float fraction(float v) { return v - std::floor(v); }
 
@@ -53,9 +55,11 @@ bool lineOutline(float x1, float y1, float x2, float y2, float width, ConvexOutl
 
     const EndPoint a = endPoint(x1, y1);
     EndPoint b = endPoint(x2, y2);
-    // The width is taken in whole pixels, at least one.
-    const float w = width > 1.0f ? width : 1.0f;
-    const std::int64_t half = (static_cast<std::int64_t>(std::nearbyint(w)) * kSubpixelOne) / 2;
+    // The width is taken in whole pixels, from one (NaN too) to 255 (the
+    // widest line the GL path draws, measured).
+    const float w = width > 1.0f ? (width < kMaxLineWidth ? width : kMaxLineWidth) : 1.0f;
+    const std::int64_t whole = static_cast<std::int64_t>(w + 0.5f);  // halves round up
+    const std::int64_t half = (whole * kSubpixelOne) / 2;
 
     float offX = 0.0f, offY = 0.0f, offEndX = 0.0f, offEndY = 0.0f;
     const EndPoint* first = &a;  // the end the outline starts from
