@@ -224,12 +224,13 @@ StreamWriter mixed(int width, int height) {
 }
 
 // Only glyphs drawn scaled (power-of-two text, and font sizes between whole
-// raster sizes) may differ: the software renderer's bilinear filter is not
-// the GL sampler's to the last bit. Measured on this machine (llvmpipe).
-constexpr Allowed kScaledTable{405255, 3};  // 1920x1080 table, power-of-two text
-constexpr Allowed kTexts{706, 2};           // one centred text at size 19.5
-constexpr Allowed kScaledTexts{8207, 3};    // every text scaled
-constexpr Allowed kMixed{462, 2};           // the same 19.5 text
+// raster sizes) may differ: the software renderer filters in float as the GL
+// sampler does, but not to the last rounding of every coordinate. Measured
+// on this machine (llvmpipe): a few pixels, never more than one level.
+constexpr Allowed kScaledTable{13103, 1};  // 1920x1080 table, power-of-two text
+constexpr Allowed kTexts{3, 1};            // one centred text at size 19.5
+constexpr Allowed kScaledTexts{153, 1};    // every text scaled
+constexpr Allowed kMixed{6, 1};            // the same 19.5 text
 
 struct Case {
     const char* name;

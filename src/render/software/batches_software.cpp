@@ -121,29 +121,40 @@ void SoftwareRenderer::drawGlyphQuads(const GlyphBatch& batch) {
             }
             // Scaled (or otherwise not texel-aligned): the quad's pixels, each
             // filtered from the atlas at its centre.
-            drawScaledGlyph(p, t, clip, pass, tables);
+            drawScaledGlyph(p, t, k, clip, pass);
         }
     }
 }
 
 // Texture coordinates vary linearly across the quad; each covered pixel is
-// sampled at its centre.
-void SoftwareRenderer::drawScaledGlyph(const float* p, const float* t, const ClipBox& clip, int pass,
-                                       const CoverageTable* tables) {
+// sampled at its centre, the coordinate stepped from pixel to pixel as the
+// GL path's interpolation does (a fused multiply-add from the value at the
+// frame's origin). The first pass takes the coverage out as bytes; the second
+// adds coverage times colour, rounded once from floats, as the GL path's
+// modulate does.
+void SoftwareRenderer::drawScaledGlyph(const float* p, const float* t, const float* k, const ClipBox& clip,
+                                       int pass) {
     const ClipBox r = rectanglePixels(p[0], p[1], p[4], p[5], clip);
     if (r.empty()) return;
     const AtlasView atlas{atlas_.data(), atlasEdge_};
-    const float x0 = p[0], y0 = p[1];
     const float dudx = (t[4] - t[0]) / (p[4] - p[0]);
     const float dvdy = (t[5] - t[1]) / (p[5] - p[1]);
+    const float u0 = t[0] - dudx * (p[0] - 0.5f);
+    const float v0 = t[1] - dvdy * (p[1] - 0.5f);
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        const float v = t[1] + (static_cast<float>(y) + 0.5f - y0) * dvdy;
+        const float v = std::fma(dvdy, static_cast<float>(y), v0);
         for (std::int32_t x = r.left; x < r.right; ++x) {
-            const float u = t[0] + (static_cast<float>(x) + 0.5f - x0) * dudx;
-            const Coverage c = sampleBilinear(atlas, u, v);
-            if ((c.r | c.g | c.b) == 0) continue;
-            row[x] = pass == 0 ? firstPass(row[x], c.r, c.g, c.b) : secondPass(row[x], c.r, c.g, c.b, tables);
+            const CoverageF c = sampleBilinear(atlas, std::fma(dudx, static_cast<float>(x), u0), v);
+            if (c.r == 0.0f && c.g == 0.0f && c.b == 0.0f) continue;
+            const std::uint32_t d = row[x];
+            if (pass == 0) {
+                row[x] = firstPass(d, unitToByte(c.r), unitToByte(c.g), unitToByte(c.b));
+            } else {
+                row[x] = 0xFF000000u | (addClamped((d >> 16) & 0xFFu, unitToByte(c.r * k[0])) << 16) |
+                         (addClamped((d >> 8) & 0xFFu, unitToByte(c.g * k[1])) << 8) |
+                         addClamped(d & 0xFFu, unitToByte(c.b * k[2]));
+            }
         }
     }
 }

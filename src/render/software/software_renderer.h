@@ -57,8 +57,8 @@ private:
     void strokeLine(float x1, float y1, float x2, float y2, std::uint32_t pixel);
     void drawSolidQuads(const QuadBatch& batch);
     void drawGlyphQuads(const GlyphBatch& batch);
-    void drawScaledGlyph(const float* positions, const float* texcoords, const ClipBox& clip, int pass,
-                         const struct CoverageTable* tables);
+    void drawScaledGlyph(const float* positions, const float* texcoords, const float* colours, const ClipBox& clip,
+                         int pass);
 
     PixelTarget external_;            // from setTarget; used when its size fits
     PixelTarget frame_;               // what this frame draws into
