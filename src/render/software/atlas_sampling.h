@@ -8,7 +8,7 @@
 namespace glsurface {
 
 struct AtlasView {
-    const std::uint8_t* texels = nullptr;  // RGB, edge * edge
+    const std::uint32_t* texels = nullptr;  // edge * edge words, 0x00RRGGBB coverage
     std::int32_t edge = 0;
 };
 
@@ -34,9 +34,9 @@ inline CoverageF sampleBilinear(const AtlasView& atlas, float u, float v) {
     const float ws = su - fu, wt = sv - fv;
     auto texel = [&](std::int32_t x, std::int32_t y, int c) -> float {
         if (x < 0 || y < 0 || x >= atlas.edge || y >= atlas.edge) return 0.0f;
-        return static_cast<float>(atlas.texels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.edge) +
-                                                static_cast<std::size_t>(x)) * 3u + static_cast<std::size_t>(c)]) /
-               255.0f;
+        const std::uint32_t t =
+            atlas.texels[static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.edge) + static_cast<std::size_t>(x)];
+        return static_cast<float>((t >> (16 - 8 * c)) & 0xFFu) / 255.0f;
     };
     float out[3];
     for (int c = 0; c < 3; ++c) {

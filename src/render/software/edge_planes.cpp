@@ -38,6 +38,28 @@ bool triangleOutline(FixedVertex a, FixedVertex b, FixedVertex c, ConvexOutline&
     return true;
 }
 
+ConvexOutline foldVerticalEdges(const ConvexOutline& o, ClipBox& clip) {
+    ConvexOutline rest = o;
+    rest.count = 0;
+    for (int i = 0; i < o.count; ++i) {
+        const EdgePlane& p = o.planes[i];
+        if (p.dcdy != 0 || p.dcdx == 0) {
+            rest.planes[rest.count++] = p;
+            continue;
+        }
+        // e(px) = c - dcdx * 256 * px > 0 in every row.
+        const std::int64_t b = p.dcdx * kSubpixelOne;
+        if (b > 0) {
+            const std::int64_t end = ceilDiv(p.c, b);
+            if (end < clip.right) clip.right = static_cast<std::int32_t>(end < clip.left ? clip.left : end);
+        } else {
+            const std::int64_t start = floorDiv(-p.c, -b) + 1;
+            if (start > clip.left) clip.left = static_cast<std::int32_t>(start > clip.right ? clip.right : start);
+        }
+    }
+    return rest;
+}
+
 bool outlineSpan(const ConvexOutline& o, std::int32_t py, const ClipBox& clip, std::int32_t& left,
                  std::int32_t& right) {
     std::int64_t lo = clip.left, hi = clip.right;

@@ -57,9 +57,17 @@ bool triangleOutline(FixedVertex a, FixedVertex b, FixedVertex c, ConvexOutline&
 bool outlineSpan(const ConvexOutline& o, std::int32_t py, const ClipBox& clip, std::int32_t& left,
                  std::int32_t& right);
 
+// The same outline with its vertical edges folded into the clip box (they
+// bound every row alike) and left out of the planes tested per row: an
+// axis-aligned line then costs one test per row for its horizontal edges.
+ConvexOutline foldVerticalEdges(const ConvexOutline& o, ClipBox& clip);
+
 // Calls span(row, left, right) for every non-empty row of the outline inside `clip`.
 template <typename Span>
-void forEachSpan(const ConvexOutline& o, const ClipBox& clip, Span span) {
+void forEachSpan(const ConvexOutline& outline, const ClipBox& clipIn, Span span) {
+    ClipBox clip = clipIn;
+    const ConvexOutline o = foldVerticalEdges(outline, clip);
+    if (clip.empty()) return;
     const std::int64_t top = o.top > clip.top ? o.top : clip.top;
     const std::int64_t bottom = o.bottom < clip.bottom ? o.bottom : clip.bottom;
     for (std::int64_t y = top; y < bottom; ++y) {

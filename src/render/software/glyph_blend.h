@@ -6,41 +6,143 @@
 //                (m + (m >> 8) + 128) >> 8;
 //   second pass  dst = min(255, dst + coverage * colour / 255), the product
 //                rounded to nearest.
+// Coverage comes as a word laid out like a pixel (0x00RRGGBB), so one pixel
+// and its texel line up byte for byte; two pixels are done at once, each
+// channel in a 16-bit lane (every intermediate fits), with GCC's vector
+// types where the compiler has them and one channel at a time elsewhere.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace glsurface {
 
-inline std::uint32_t takeCoverage(std::uint32_t dst, std::uint32_t coverage) {
-    const std::uint32_t m = dst * (255u - coverage);
-    return (m + (m >> 8) + 128u) >> 8;
+// The colour of a glyph quad as the second pass needs it.
+struct GlyphColour {
+    std::uint32_t r = 0, g = 0, b = 0;
+};
+
+#if defined(__GNUC__)
+
+typedef std::uint8_t GlyphBytes __attribute__((vector_size(16)));
+typedef std::uint16_t GlyphLanes __attribute__((vector_size(16)));
+typedef std::uint64_t GlyphWords __attribute__((vector_size(16)));
+
+// Eight bytes to eight 16-bit lanes: interleaved with zeros (one unpack).
+inline GlyphLanes widenPair(std::uint64_t v) {
+    const GlyphBytes b = reinterpret_cast<GlyphBytes>(GlyphWords{v, 0});
+    const GlyphBytes z = {};
+    return reinterpret_cast<GlyphLanes>(
+        __builtin_shuffle(b, z, GlyphBytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}));
 }
 
-// What the second pass adds for each coverage byte, for one colour channel.
-struct CoverageTable {
-    std::uint8_t add[256];
+// Back: lanes hold 0 to 255, so the low byte of each. One saturating pack
+// where the target has it; elsewhere each half squeezed in a 64-bit word.
+inline std::uint64_t narrowPair(GlyphLanes v) {
+#if defined(__SSE2__)
+    typedef short SignedLanes __attribute__((vector_size(16)));
+    const SignedLanes s = reinterpret_cast<SignedLanes>(v);
+    return reinterpret_cast<GlyphWords>(__builtin_ia32_packuswb128(s, s))[0];
+#else
+    const GlyphWords w = reinterpret_cast<GlyphWords>(v);
+    auto squeeze = [](std::uint64_t x) {
+        x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+        return (x | (x >> 16)) & 0x00000000FFFFFFFFull;
+    };
+    return squeeze(w[0]) | (squeeze(w[1]) << 32);
+#endif
+}
 
-    void set(std::uint32_t colour) {
-        for (std::uint32_t t = 0; t < 256; ++t) add[t] = static_cast<std::uint8_t>((t * colour + 127u) / 255u);
+// Two pixels of the first pass (alpha lanes see coverage 0 and stay 255).
+inline std::uint64_t firstPassPair(std::uint64_t dst, std::uint64_t coverage) {
+    const GlyphLanes m = widenPair(dst) * (255 - widenPair(coverage));
+    return narrowPair((m + (m >> 8) + 128) >> 8);
+}
+
+struct SecondPassColour {
+    GlyphLanes lanes;
+    explicit SecondPassColour(const GlyphColour& c) {
+        const std::uint16_t b = static_cast<std::uint16_t>(c.b), g = static_cast<std::uint16_t>(c.g),
+                            r = static_cast<std::uint16_t>(c.r);
+        lanes = GlyphLanes{b, g, r, 0, b, g, r, 0};
     }
 };
 
-inline std::uint32_t addClamped(std::uint32_t dst, std::uint32_t add) {
-    const std::uint32_t s = dst + add;
-    return s > 255u ? 255u : s;
+// Two pixels of the second pass: (t * c + 127) / 255 exactly, as
+// (y + 1 + (y >> 8)) >> 8 with y = t * c + 127, then a saturating add.
+inline std::uint64_t secondPassPair(std::uint64_t dst, std::uint64_t coverage, const SecondPassColour& colour) {
+    const GlyphLanes y = widenPair(coverage) * colour.lanes + 127;
+    const GlyphLanes sum = widenPair(dst) + ((y + 1 + (y >> 8)) >> 8);
+    return narrowPair(sum > 255 ? GlyphLanes{} + 255 : sum);
 }
 
-// Both passes for one pixel, one pass at a time: `p` is 0xAARRGGBB.
-inline std::uint32_t firstPass(std::uint32_t p, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return 0xFF000000u | (takeCoverage((p >> 16) & 0xFFu, r) << 16) | (takeCoverage((p >> 8) & 0xFFu, g) << 8) |
-           takeCoverage(p & 0xFFu, b);
+#else
+
+inline std::uint64_t firstPassPair(std::uint64_t dst, std::uint64_t coverage) {
+    std::uint64_t out = 0;
+    for (int shift = 0; shift < 64; shift += 8) {
+        const std::uint32_t d = static_cast<std::uint32_t>(dst >> shift) & 0xFFu;
+        const std::uint32_t m = d * (255u - (static_cast<std::uint32_t>(coverage >> shift) & 0xFFu));
+        out |= static_cast<std::uint64_t>((m + (m >> 8) + 128u) >> 8) << shift;
+    }
+    return out;
 }
 
-inline std::uint32_t secondPass(std::uint32_t p, std::uint32_t r, std::uint32_t g, std::uint32_t b,
-                                const CoverageTable* tables) {
-    return 0xFF000000u | (addClamped((p >> 16) & 0xFFu, tables[0].add[r]) << 16) |
-           (addClamped((p >> 8) & 0xFFu, tables[1].add[g]) << 8) | addClamped(p & 0xFFu, tables[2].add[b]);
+struct SecondPassColour {
+    std::uint32_t lane[8];
+    explicit SecondPassColour(const GlyphColour& c) : lane{c.b, c.g, c.r, 0, c.b, c.g, c.r, 0} {}
+};
+
+inline std::uint64_t secondPassPair(std::uint64_t dst, std::uint64_t coverage, const SecondPassColour& colour) {
+    std::uint64_t out = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int shift = 8 * i;
+        const std::uint32_t t = static_cast<std::uint32_t>(coverage >> shift) & 0xFFu;
+        const std::uint32_t s = (static_cast<std::uint32_t>(dst >> shift) & 0xFFu) + (t * colour.lane[i] + 127u) / 255u;
+        out |= static_cast<std::uint64_t>(s > 255u ? 255u : s) << shift;
+    }
+    return out;
+}
+
+#endif
+
+// One pixel of either pass, through the pair code.
+inline std::uint32_t firstPassPixel(std::uint32_t dst, std::uint32_t coverage) {
+    return static_cast<std::uint32_t>(firstPassPair(dst, coverage));
+}
+inline std::uint32_t secondPassPixel(std::uint32_t dst, std::uint32_t coverage, const SecondPassColour& colour) {
+    return static_cast<std::uint32_t>(secondPassPair(dst, coverage, colour));
+}
+
+// Both passes over one row of a glyph drawn at its raster size: `texel`
+// points at the coverage words of the row. Blank texels are skipped.
+inline void firstPassRow(std::uint32_t* dst, const std::uint32_t* texel, std::int32_t n) {
+    std::int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        std::uint64_t t;
+        std::memcpy(&t, texel + i, 8);
+        if (t == 0) continue;
+        std::uint64_t d;
+        std::memcpy(&d, dst + i, 8);
+        d = firstPassPair(d, t);
+        std::memcpy(dst + i, &d, 8);
+    }
+    if (i < n && texel[i] != 0) dst[i] = firstPassPixel(dst[i], texel[i]);
+}
+
+inline void secondPassRow(std::uint32_t* dst, const std::uint32_t* texel, std::int32_t n,
+                          const SecondPassColour& colour) {
+    std::int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        std::uint64_t t;
+        std::memcpy(&t, texel + i, 8);
+        if (t == 0) continue;
+        std::uint64_t d;
+        std::memcpy(&d, dst + i, 8);
+        d = secondPassPair(d, t, colour);
+        std::memcpy(dst + i, &d, 8);
+    }
+    if (i < n && texel[i] != 0) dst[i] = secondPassPixel(dst[i], texel[i], colour);
 }
 
 }  // namespace glsurface

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace glsurface {
 
@@ -21,6 +23,21 @@ inline std::uint32_t channelByte(float v) {
 
 inline std::uint32_t pixelFromChannels(const float* rgb) {
     return 0xFF000000u | (channelByte(rgb[0]) << 16) | (channelByte(rgb[1]) << 8) | channelByte(rgb[2]);
+}
+
+// Sets `n` pixels to `pixel`, eight bytes per store (the fills of the clear
+// and of the rectangles are most of a frame's writes).
+inline void fillPixels(std::uint32_t* dst, std::size_t n, std::uint32_t pixel) {
+    const std::uint64_t two = (std::uint64_t{pixel} << 32) | pixel;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(dst + i, &two, 8);
+        std::memcpy(dst + i + 2, &two, 8);
+        std::memcpy(dst + i + 4, &two, 8);
+        std::memcpy(dst + i + 6, &two, 8);
+    }
+    for (; i + 2 <= n; i += 2) std::memcpy(dst + i, &two, 8);
+    if (i < n) dst[i] = pixel;
 }
 
 }  // namespace glsurface

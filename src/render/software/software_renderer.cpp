@@ -37,7 +37,7 @@ void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::
     const std::uint32_t pixel = background < 0 ? 0xFFFFFFFFu : opaquePixel(background);
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        std::fill(row, row + width, pixel);
+        fillPixels(row, static_cast<std::size_t>(width), pixel);
     }
 }
 
@@ -98,14 +98,14 @@ void SoftwareRenderer::fillRectangle(float x0, float y0, float x1, float y1, std
     if (r.empty()) return;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        std::fill(row + r.left, row + r.right, pixel);
+        fillPixels(row + r.left, static_cast<std::size_t>(r.right - r.left), pixel);
     }
 }
 
 void SoftwareRenderer::fillOutline(const ConvexOutline& outline, std::uint32_t pixel, const ClipBox& clip) {
     forEachSpan(outline, clip, [&](std::int32_t y, std::int32_t left, std::int32_t right) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        std::fill(row + left, row + right, pixel);
+        fillPixels(row + left, static_cast<std::size_t>(right - left), pixel);
     });
 }
 

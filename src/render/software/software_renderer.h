@@ -11,6 +11,7 @@
 #include "platform/pixel_target.h"
 #include "render/renderer.h"
 #include "render/software/clip_box.h"
+#include "render/software/glyph_quad.h"
 #include "render/software/window_transform.h"
 
 namespace glsurface {
@@ -57,8 +58,8 @@ private:
     void strokeLine(float x1, float y1, float x2, float y2, std::uint32_t pixel);
     void drawSolidQuads(const QuadBatch& batch);
     void drawGlyphQuads(const GlyphBatch& batch);
-    void drawScaledGlyph(const float* positions, const float* texcoords, const float* colours, const ClipBox& clip,
-                         int pass);
+    void blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
+    void blendScaledGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
 
     PixelTarget external_;            // from setTarget; used when its size fits
     PixelTarget frame_;               // what this frame draws into
@@ -71,11 +72,16 @@ private:
     bool scissorSet_ = false;         // false until the first frame gives the initial box
     float lineWidth_ = 1.0f;          // the width in force, as glLineWidth leaves it
 
-    std::vector<std::uint8_t> atlas_;  // RGB coverage, edge * edge texels
+    std::vector<std::uint32_t> atlas_;  // edge * edge coverage words laid out like pixels (0x00RRGGBB)
     std::int32_t atlasEdge_ = 0;
     bool atlasBound_ = false;          // for DrawStats::textureBinds, counted as the GL path counts them
 
     std::vector<std::uint8_t> stencil_;  // polygon marks, one byte per frame pixel
+    // Working storage of a glyph flush, kept from flush to flush.
+    std::vector<GlyphQuad> glyphQuads_;
+    std::vector<std::uint32_t> bandStart_;    // per band of rows: first entry in bandQuads_
+    std::vector<std::uint32_t> bandQuads_;    // glyphQuads_ indices, band by band, batch order within
+    std::vector<std::uint32_t> bandFill_;
 };
 
 }  // namespace glsurface
