@@ -38,23 +38,33 @@ bool triangleOutline(FixedVertex a, FixedVertex b, FixedVertex c, ConvexOutline&
     return true;
 }
 
-ConvexOutline foldVerticalEdges(const ConvexOutline& o, ClipBox& clip) {
+ConvexOutline foldAxisEdges(const ConvexOutline& o, ClipBox& clip) {
     ConvexOutline rest = o;
     rest.count = 0;
     for (int i = 0; i < o.count; ++i) {
         const EdgePlane& p = o.planes[i];
-        if (p.dcdy != 0 || p.dcdx == 0) {
-            rest.planes[rest.count++] = p;
-            continue;
-        }
-        // e(px) = c - dcdx * 256 * px > 0 in every row.
-        const std::int64_t b = p.dcdx * kSubpixelOne;
-        if (b > 0) {
-            const std::int64_t end = ceilDiv(p.c, b);
-            if (end < clip.right) clip.right = static_cast<std::int32_t>(end < clip.left ? clip.left : end);
+        if (p.dcdy == 0 && p.dcdx != 0) {
+            // Vertical: e(px) = c - dcdx * 256 * px > 0 in every row.
+            const std::int64_t b = p.dcdx * kSubpixelOne;
+            if (b > 0) {
+                const std::int64_t end = ceilDiv(p.c, b);
+                if (end < clip.right) clip.right = static_cast<std::int32_t>(end < clip.left ? clip.left : end);
+            } else {
+                const std::int64_t start = floorDiv(-p.c, -b) + 1;
+                if (start > clip.left) clip.left = static_cast<std::int32_t>(start > clip.right ? clip.right : start);
+            }
+        } else if (p.dcdx == 0 && p.dcdy != 0) {
+            // Horizontal: e(py) = c + dcdy * 256 * py > 0 in every column.
+            const std::int64_t b = p.dcdy * kSubpixelOne;
+            if (b > 0) {
+                const std::int64_t start = floorDiv(-p.c, b) + 1;
+                if (start > clip.top) clip.top = static_cast<std::int32_t>(start > clip.bottom ? clip.bottom : start);
+            } else {
+                const std::int64_t end = ceilDiv(p.c, -b);
+                if (end < clip.bottom) clip.bottom = static_cast<std::int32_t>(end < clip.top ? clip.top : end);
+            }
         } else {
-            const std::int64_t start = floorDiv(-p.c, -b) + 1;
-            if (start > clip.left) clip.left = static_cast<std::int32_t>(start > clip.right ? clip.right : start);
+            rest.planes[rest.count++] = p;
         }
     }
     return rest;

@@ -57,19 +57,23 @@ bool triangleOutline(FixedVertex a, FixedVertex b, FixedVertex c, ConvexOutline&
 bool outlineSpan(const ConvexOutline& o, std::int32_t py, const ClipBox& clip, std::int32_t& left,
                  std::int32_t& right);
 
-// The same outline with its vertical edges folded into the clip box (they
-// bound every row alike) and left out of the planes tested per row: an
-// axis-aligned line then costs one test per row for its horizontal edges.
-ConvexOutline foldVerticalEdges(const ConvexOutline& o, ClipBox& clip);
+// The same outline with its vertical and horizontal edges folded into the
+// clip box (they bound every row, or every column, alike) and left out of the
+// planes tested per row: an axis-aligned line becomes a plain box.
+ConvexOutline foldAxisEdges(const ConvexOutline& o, ClipBox& clip);
 
 // Calls span(row, left, right) for every non-empty row of the outline inside `clip`.
 template <typename Span>
 void forEachSpan(const ConvexOutline& outline, const ClipBox& clipIn, Span span) {
     ClipBox clip = clipIn;
-    const ConvexOutline o = foldVerticalEdges(outline, clip);
+    const ConvexOutline o = foldAxisEdges(outline, clip);
     if (clip.empty()) return;
     const std::int64_t top = o.top > clip.top ? o.top : clip.top;
     const std::int64_t bottom = o.bottom < clip.bottom ? o.bottom : clip.bottom;
+    if (o.count == 0) {
+        for (std::int64_t y = top; y < bottom; ++y) span(static_cast<std::int32_t>(y), clip.left, clip.right);
+        return;
+    }
     for (std::int64_t y = top; y < bottom; ++y) {
         std::int32_t left = 0, right = 0;
         if (outlineSpan(o, static_cast<std::int32_t>(y), clip, left, right)) span(static_cast<std::int32_t>(y), left, right);

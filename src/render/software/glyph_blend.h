@@ -53,10 +53,41 @@ inline std::uint64_t narrowPair(GlyphLanes v) {
 #endif
 }
 
+// Four pixels at once: the low and high halves of 16 bytes, packed together.
+inline GlyphLanes lowLanes(GlyphBytes b) {
+    return reinterpret_cast<GlyphLanes>(
+        __builtin_shuffle(b, GlyphBytes{}, GlyphBytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}));
+}
+inline GlyphLanes highLanes(GlyphBytes b) {
+    return reinterpret_cast<GlyphLanes>(
+        __builtin_shuffle(b, GlyphBytes{}, GlyphBytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31}));
+}
+inline GlyphBytes packLanes(GlyphLanes low, GlyphLanes high) {
+#if defined(__SSE2__)
+    typedef short SignedLanes __attribute__((vector_size(16)));
+    return reinterpret_cast<GlyphBytes>(
+        __builtin_ia32_packuswb128(reinterpret_cast<SignedLanes>(low), reinterpret_cast<SignedLanes>(high)));
+#else
+    return reinterpret_cast<GlyphBytes>(GlyphWords{narrowPair(low), narrowPair(high)});
+#endif
+}
+
+inline GlyphLanes firstPassLanes(GlyphLanes d, GlyphLanes t) {
+    const GlyphLanes m = d * (255 - t);
+    return (m + (m >> 8) + 128) >> 8;
+}
+
 // Two pixels of the first pass (alpha lanes see coverage 0 and stay 255).
 inline std::uint64_t firstPassPair(std::uint64_t dst, std::uint64_t coverage) {
-    const GlyphLanes m = widenPair(dst) * (255 - widenPair(coverage));
-    return narrowPair((m + (m >> 8) + 128) >> 8);
+    return narrowPair(firstPassLanes(widenPair(dst), widenPair(coverage)));
+}
+
+inline void firstPassFour(std::uint32_t* dst, const std::uint32_t* texel) {
+    GlyphBytes d, t;
+    std::memcpy(&d, dst, 16);
+    std::memcpy(&t, texel, 16);
+    const GlyphBytes r = packLanes(firstPassLanes(lowLanes(d), lowLanes(t)), firstPassLanes(highLanes(d), highLanes(t)));
+    std::memcpy(dst, &r, 16);
 }
 
 struct SecondPassColour {
@@ -70,10 +101,23 @@ struct SecondPassColour {
 
 // Two pixels of the second pass: (t * c + 127) / 255 exactly, as
 // (y + 1 + (y >> 8)) >> 8 with y = t * c + 127, then a saturating add.
+inline GlyphLanes secondPassLanes(GlyphLanes d, GlyphLanes t, const SecondPassColour& colour) {
+    const GlyphLanes y = t * colour.lanes + 127;
+    const GlyphLanes sum = d + ((y + 1 + (y >> 8)) >> 8);
+    return sum > 255 ? GlyphLanes{} + 255 : sum;
+}
+
 inline std::uint64_t secondPassPair(std::uint64_t dst, std::uint64_t coverage, const SecondPassColour& colour) {
-    const GlyphLanes y = widenPair(coverage) * colour.lanes + 127;
-    const GlyphLanes sum = widenPair(dst) + ((y + 1 + (y >> 8)) >> 8);
-    return narrowPair(sum > 255 ? GlyphLanes{} + 255 : sum);
+    return narrowPair(secondPassLanes(widenPair(dst), widenPair(coverage), colour));
+}
+
+inline void secondPassFour(std::uint32_t* dst, const std::uint32_t* texel, const SecondPassColour& colour) {
+    GlyphBytes d, t;
+    std::memcpy(&d, dst, 16);
+    std::memcpy(&t, texel, 16);
+    const GlyphBytes r = packLanes(secondPassLanes(lowLanes(d), lowLanes(t), colour),
+                                   secondPassLanes(highLanes(d), highLanes(t), colour));
+    std::memcpy(dst, &r, 16);
 }
 
 #else
@@ -106,6 +150,27 @@ inline std::uint64_t secondPassPair(std::uint64_t dst, std::uint64_t coverage, c
 
 #endif
 
+#if !defined(__GNUC__)
+inline void firstPassFour(std::uint32_t* dst, const std::uint32_t* texel) {
+    for (int h = 0; h < 4; h += 2) {
+        std::uint64_t d, t;
+        std::memcpy(&d, dst + h, 8);
+        std::memcpy(&t, texel + h, 8);
+        d = firstPassPair(d, t);
+        std::memcpy(dst + h, &d, 8);
+    }
+}
+inline void secondPassFour(std::uint32_t* dst, const std::uint32_t* texel, const SecondPassColour& colour) {
+    for (int h = 0; h < 4; h += 2) {
+        std::uint64_t d, t;
+        std::memcpy(&d, dst + h, 8);
+        std::memcpy(&t, texel + h, 8);
+        d = secondPassPair(d, t, colour);
+        std::memcpy(dst + h, &d, 8);
+    }
+}
+#endif
+
 // One pixel of either pass, through the pair code.
 inline std::uint32_t firstPassPixel(std::uint32_t dst, std::uint32_t coverage) {
     return static_cast<std::uint32_t>(firstPassPair(dst, coverage));
@@ -115,34 +180,36 @@ inline std::uint32_t secondPassPixel(std::uint32_t dst, std::uint32_t coverage, 
 }
 
 // Both passes over one row of a glyph drawn at its raster size: `texel`
-// points at the coverage words of the row. Blank texels are skipped.
+// points at the coverage words of the row. Blank texels go through the same
+// arithmetic (which leaves their pixels as they are): a branch on them
+// mispredicts more often than the work it would save.
 inline void firstPassRow(std::uint32_t* dst, const std::uint32_t* texel, std::int32_t n) {
     std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) firstPassFour(dst + i, texel + i);
     for (; i + 2 <= n; i += 2) {
         std::uint64_t t;
         std::memcpy(&t, texel + i, 8);
-        if (t == 0) continue;
         std::uint64_t d;
         std::memcpy(&d, dst + i, 8);
         d = firstPassPair(d, t);
         std::memcpy(dst + i, &d, 8);
     }
-    if (i < n && texel[i] != 0) dst[i] = firstPassPixel(dst[i], texel[i]);
+    if (i < n) dst[i] = firstPassPixel(dst[i], texel[i]);
 }
 
 inline void secondPassRow(std::uint32_t* dst, const std::uint32_t* texel, std::int32_t n,
                           const SecondPassColour& colour) {
     std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) secondPassFour(dst + i, texel + i, colour);
     for (; i + 2 <= n; i += 2) {
         std::uint64_t t;
         std::memcpy(&t, texel + i, 8);
-        if (t == 0) continue;
         std::uint64_t d;
         std::memcpy(&d, dst + i, 8);
         d = secondPassPair(d, t, colour);
         std::memcpy(dst + i, &d, 8);
     }
-    if (i < n && texel[i] != 0) dst[i] = secondPassPixel(dst[i], texel[i], colour);
+    if (i < n) dst[i] = secondPassPixel(dst[i], texel[i], colour);
 }
 
 }  // namespace glsurface

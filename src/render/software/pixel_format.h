@@ -25,9 +25,14 @@ inline std::uint32_t pixelFromChannels(const float* rgb) {
     return 0xFF000000u | (channelByte(rgb[0]) << 16) | (channelByte(rgb[1]) << 8) | channelByte(rgb[2]);
 }
 
-// Sets `n` pixels to `pixel`, eight bytes per store (the fills of the clear
-// and of the rectangles are most of a frame's writes).
+// Sets `n` pixels to `pixel` (the fills of the clear and of the rectangles
+// are most of a frame's writes): the C library's block set when all four
+// bytes agree (white), else eight bytes per store.
 inline void fillPixels(std::uint32_t* dst, std::size_t n, std::uint32_t pixel) {
+    if ((pixel & 0xFFu) * 0x01010101u == pixel) {
+        std::memset(dst, static_cast<int>(pixel & 0xFFu), n * 4u);
+        return;
+    }
     const std::uint64_t two = (std::uint64_t{pixel} << 32) | pixel;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
