@@ -207,6 +207,25 @@ StreamWriter texts(int width, int) {
     return w;
 }
 
+// Glyph quads over glyph quads in one batch (where the two blending passes
+// must each run over the whole batch), and scissor boxes the GL path refuses
+// (a negative clip size leaves the box before it in force, here a polygon's).
+StreamWriter overlapsAndScissors(int width, int) {
+    StreamWriter w;
+    w.rectangle(0, 0, float(width), 60, 0xE8F0E0);
+    for (int i = 0; i < 4; ++i)
+        w.textBox(4.0f + float(i), 2.0f + float(i), 200.0f, 30.0f, 0x400000 * (i + 1) + 0x20, 22.0f, i & 1,
+                  "AVAWffiTy overlapping");
+    w.textBox(4.0f, 30.0f, 300.0f, 30.0f, 0x102040, 24.0f, 1, "LT'VAWAY.rT,jj");
+    w.polygon(0x335577, {20.0f, 70.0f, 120.0f, 75.0f, 60.0f, 130.0f});
+    w.clippedText(10.0f, 80.0f, -30.0f, 40.0f, 10.0f, 0xFF8000, 18.0f, 0, "Negative width keeps the box");
+    w.clippedText(10.0f, 100.0f, 200.0f, -5.0f, 10.0f, 0x0080FF, 18.0f, 1, "Negative height too");
+    w.clippedText(150.0f, 70.0f, 100.0f, 30.0f, 140.0f, 0x008000, 18.0f, 0, "Own box");
+    w.clippedText(-1e9f, 100.0f, 2e9f, 30.0f, 150.0f, 0x800080, 18.0f, 0, "Huge box");
+    w.clippedText(150.0f, 140.0f, -1.0f, -1.0f, 150.0f, 0x000000, 18.0f, 0, "Both negative");
+    return w;
+}
+
 // Everything at once, in an order that interleaves flushes, on a frame that is
 // not a power of two wide.
 StreamWriter mixed(int width, int height) {
@@ -231,6 +250,7 @@ constexpr Allowed kScaledTable{13103, 1};  // 1920x1080 table, power-of-two text
 constexpr Allowed kTexts{3, 1};            // one centred text at size 19.5
 constexpr Allowed kScaledTexts{153, 1};    // every text scaled
 constexpr Allowed kMixed{6, 1};            // the same 19.5 text
+constexpr Allowed kScaledOverlaps{277, 1};  // the overlapping texts scaled
 
 struct Case {
     const char* name;
@@ -257,6 +277,8 @@ TEST(RendererParity, SameFramesOnBothRenderers) {
         {"polygons-odd", polygons, 299, 201, false, {}},
         {"texts", texts, 360, 220, false, kTexts},
         {"texts-pot", texts, 360, 220, true, kScaledTexts},
+        {"overlaps-scissors", overlapsAndScissors, 320, 180, false, {}},
+        {"overlaps-scissors-pot", overlapsAndScissors, 320, 180, true, kScaledOverlaps},
         {"mixed", mixed, 401, 257, false, kMixed},
     };
     for (const Case& c : cases) {
