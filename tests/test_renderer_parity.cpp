@@ -245,12 +245,23 @@ StreamWriter mixed(int width, int height) {
 // Only glyphs drawn scaled (power-of-two text, and font sizes between whole
 // raster sizes) may differ: the software renderer filters in float as the GL
 // sampler does, but not to the last rounding of every coordinate. Measured
-// on this machine (llvmpipe): a few pixels, never more than one level.
-constexpr Allowed kScaledTable{13103, 1};  // 1920x1080 table, power-of-two text
-constexpr Allowed kTexts{3, 1};            // one centred text at size 19.5
-constexpr Allowed kScaledTexts{153, 1};    // every text scaled
-constexpr Allowed kMixed{6, 1};            // the same 19.5 text
-constexpr Allowed kScaledOverlaps{277, 1};  // the overlapping texts scaled
+// on this machine, per platform (the glyphs differ): a few pixels, never more
+// than one level. Everything else is exact on both.
+#if defined(_WIN32)
+// The Windows build under Wine: WGL on llvmpipe, GDI glyphs.
+constexpr Allowed kScaledTable{4788, 1};   // 1920x1080 table, power-of-two text
+constexpr Allowed kTexts{1, 1};            // one centred text at size 19.5
+constexpr Allowed kScaledTexts{83, 1};     // every text scaled
+constexpr Allowed kScaledOverlaps{104, 1};  // the overlapping texts scaled
+constexpr Allowed kMixed{7, 1};            // the same 19.5 text
+#else
+// Linux: EGL on llvmpipe, FreeType glyphs.
+constexpr Allowed kScaledTable{13103, 1};
+constexpr Allowed kTexts{3, 1};
+constexpr Allowed kScaledTexts{153, 1};
+constexpr Allowed kScaledOverlaps{277, 1};
+constexpr Allowed kMixed{6, 1};
+#endif
 
 struct Case {
     const char* name;
