@@ -1,6 +1,7 @@
 #include "render/software/line_setup.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "render/software/window_transform.h"
 
@@ -49,6 +50,9 @@ bool endDrawn(const AxisView& b, float dU, float dV, float slope, bool closedLow
 }  // namespace
 
 bool lineOutline(float x1, float y1, float x2, float y2, float width, ConvexOutline& out) {
+    // Ends come cut to the frame; anything else (NaN, far away) draws nothing.
+    for (float v : {x1, y1, x2, y2})
+        if (!(std::fabs(v) <= kGuardBand)) return false;
     const float dx = x1 - x2;
     const float dy = y1 - y2;
     if (dx * dx + dy * dy == 0.0f) return false;

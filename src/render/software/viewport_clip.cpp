@@ -53,6 +53,7 @@ bool clipLine(const WindowTransform& tr, ClipVertex& a, ClipVertex& b) {
         if ((sides & (1u << side)) == 0) continue;
         const float da = sideDistance(a, side), db = sideDistance(b, side);
         if (!std::isfinite(da) || !std::isfinite(db)) return false;
+        if (da < 0.0f && db < 0.0f) return false;  // wholly outside this side
         if (db < 0.0f) {
             const float t = db / (db - da);
             if (t > t1) t1 = t;
@@ -66,7 +67,8 @@ bool clipLine(const WindowTransform& tr, ClipVertex& a, ClipVertex& b) {
     const ClipVertex oldA = a, oldB = b;
     if (ma != 0) a = between(tr, t0, oldA, oldB);
     if (mb != 0) b = between(tr, t1, oldB, oldA);
-    return true;
+    // Float round-off can leave a cut end a little outside, never far.
+    return std::fabs(a.cx) <= 2.0f && std::fabs(a.cy) <= 2.0f && std::fabs(b.cx) <= 2.0f && std::fabs(b.cy) <= 2.0f;
 }
 
 int clipTriangle(const WindowTransform& tr, const ClipVertex* in, ClipVertex* out) {
@@ -102,7 +104,11 @@ int clipTriangle(const WindowTransform& tr, const ClipVertex* in, ClipVertex* ou
         next = swap;
         n = m;
     }
-    for (int i = 0; i < n; ++i) out[i] = list[i];
+    for (int i = 0; i < n; ++i) {
+        // As for lines: a piece left far outside by round-off is dropped.
+        if (!(std::fabs(list[i].cx) <= 2.0f && std::fabs(list[i].cy) <= 2.0f)) return 0;
+        out[i] = list[i];
+    }
     return n;
 }
 
