@@ -7,7 +7,11 @@
 //       no-op driver.
 //   glsurface-bench --noop [--rounds N] [--frames N]
 //       only the no-op driver figures (sets GALLIUM_NOOP=1 itself).
-//   glsurface-bench --callgrind N
+//   glsurface-bench --renderers [--rounds N] [--frames N]
+//       only the renderers side by side: cairo, the OpenGL renderer on
+//       llvmpipe and the software renderer, at 1920x1080 and 3840x2160 (also
+//       the last part of the full run).
+//   glsurface-bench --callgrind N [--renderer opengl|software]
 //       N steady frames through glsurface_bench_frame, for bench/callgrind.sh.
 //   glsurface-bench --gl-trace FILE
 //       the GL calls of a cold and a steady table frame as text, to compare
@@ -34,6 +38,8 @@
 #include "gl_recorder.h"
 #include "glsurface/stream_writer.hpp"
 #include "library_layout.h"
+#include "render/software/software_renderer.h"
+#include "renderer_comparison.h"
 #include "text/atlas.h"
 
 using Clock = std::chrono::steady_clock;
@@ -63,6 +69,8 @@ struct Options {
     int callgrindFrames = 0;
     std::string pngDir;
     std::string glTrace;
+    bool software = false;   // --renderer software (callgrind runs)
+    bool renderersOnly = false;
 };
 
 double msSince(Clock::time_point t0) {
@@ -111,12 +119,15 @@ struct Bench {
     StreamWriter stream;
     Surface surface;
 
-    bool start() {
+    // `software`: the surface draws with the software renderer (its platform
+    // part still gives the fonts).
+    bool start(bool software = false) {
         examples::buildTableFrame(stream, kWidth, kHeight, 0);
         if (!createSurfaceWindow(surface, 0, kWidth, kHeight, false)) {
             std::fprintf(stderr, "no headless OpenGL surface\n");
             return false;
         }
+        if (software) surface.renderer = std::make_unique<SoftwareRenderer>();
         return true;
     }
     ~Bench() {
@@ -219,7 +230,7 @@ NoopFigures noopChild(const Options& o) {
 
 int runCallgrind(const Options& o) {
     Bench b;
-    if (!b.start()) return 1;
+    if (!b.start(o.software)) return 1;
     const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
     for (int i = 0; i < 3; ++i) libraryFrame(&b.surface, b.stream.data(), length);
     for (int i = 0; i < o.callgrindFrames; ++i) glsurface_bench_frame(&b.surface, b.stream.data(), length);
@@ -244,6 +255,30 @@ int runGlTrace(const Options& o) {
         bench::writeGlTrace(out, bench::stopGlRecording());
     }
     return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// ---- the renderers side by side ---------------------------------------------------
+
+void printRenderers(const Options& o) {
+    std::printf("7. renderers side by side: the table frame, headless (ms per steady frame)\n");
+    std::printf("   %-10s %7s %9s %14s %9s %16s %9s\n", "size", "glyphs", "cairo", "OpenGL (llvm)", "software",
+                "software/cairo", "allocs");
+    for (const auto& [w, h] : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{3840, 2160}}) {
+        const bench::RendererFigures f = bench::compareRenderers(w, h, o.rounds, o.frames, o.warmup);
+        char size[32];
+        std::snprintf(size, sizeof size, "%dx%d", w, h);
+        if (!f.ok) {
+            std::printf("   %-10s no headless surface\n", size);
+            continue;
+        }
+        std::printf("   %-10s %7u %9.3f %14.3f %9.3f %16.2f %4llu+%llu\n", size, f.glyphs, f.cairoMs, f.openGlMs,
+                    f.softwareMs, f.cairoMs > 0 ? f.softwareMs / f.cairoMs : 0.0,
+                    static_cast<unsigned long long>(f.softwareAllocations.operatorNew),
+                    static_cast<unsigned long long>(f.softwareAllocations.mallocs));
+        std::printf("   %-10s software frame against OpenGL frame: %llu differing pixels\n", "",
+                    static_cast<unsigned long long>(f.differingPixels));
+    }
+    std::printf("   (allocs: operator new + malloc family in the worst of 10 steady software frames)\n");
 }
 
 // ---- the side-by-side run ------------------------------------------------------
@@ -409,6 +444,8 @@ int runAll(const Options& o) {
     std::printf("   glsurface / replay         %8.3f (goal at most %.2f: %s)\n", glMs / replayMs, kGoalOverReplay,
                 glMs <= replayMs * kGoalOverReplay ? "met" : "missed");
     (void)glyphs;
+    std::printf("\n");
+    printRenderers(o);
     return 0;
 }
 
@@ -423,8 +460,18 @@ Options parse(int argc, char** argv) {
         else if (a == "--callgrind") o.callgrindFrames = std::max(1, std::atoi(value()));
         else if (a == "--png") o.pngDir = value();
         else if (a == "--gl-trace") o.glTrace = value();
-        else {
-            std::fprintf(stderr, "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --callgrind N | --gl-trace FILE\n");
+        else if (a == "--renderers") o.renderersOnly = true;
+        else if (a == "--renderer") {
+            const std::string r = value();
+            if (r != "opengl" && r != "software") {
+                std::fprintf(stderr, "--renderer takes opengl or software\n");
+                std::exit(2);
+            }
+            o.software = r == "software";
+        } else {
+            std::fprintf(stderr,
+                         "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --renderers |"
+                         " --callgrind N [--renderer opengl|software] | --gl-trace FILE\n");
             std::exit(2);
         }
     }
@@ -440,6 +487,10 @@ int main(int argc, char** argv) {
         return runNoop(o);
     }
     if (o.callgrindFrames > 0) return runCallgrind(o);
+    if (o.renderersOnly) {
+        printRenderers(o);
+        return 0;
+    }
     if (!o.glTrace.empty()) return runGlTrace(o);
     return runAll(o);
 }

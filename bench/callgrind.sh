@@ -3,17 +3,20 @@
 # callgrind on Mesa's no-op driver (repeatable on a noisy machine). Only the
 # calls of glsurface_bench_frame are collected: begin, pre-pass, layout,
 # batching and flush, and the driver's CPU work behind them.
-#   bench/callgrind.sh [BUILD_DIR] [FRAMES]      (defaults: build/linux, 20)
+#   bench/callgrind.sh [BUILD_DIR] [FRAMES] [RENDERER]
+#       (defaults: build/linux, 20, opengl; RENDERER opengl or software: with
+#       software the count includes the rasterising, which is the library's own)
 set -euo pipefail
 build="${1:-build/linux}"
 frames="${2:-20}"
+renderer="${3:-opengl}"
 bench="$build/bin/glsurface-bench"
 [ -x "$bench" ] || { echo "no $bench: build the glsurface-bench target first" >&2; exit 1; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
 GALLIUM_NOOP=1 valgrind --tool=callgrind --toggle-collect=glsurface_bench_frame \
-  --callgrind-out-file="$out/callgrind.out" "$bench" --callgrind "$frames" >"$out/stdout" 2>"$out/stderr" || {
+  --callgrind-out-file="$out/callgrind.out" "$bench" --callgrind "$frames" --renderer "$renderer" >"$out/stdout" 2>"$out/stderr" || {
   cat "$out/stderr" >&2
   exit 1
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Every pixel test of this file runs on both renderers.
+using Commands = glsurface::test::RendererTest;
+
 using glsurface::DrawStats;
 using glsurface::drawStats;
 using glsurface::OffscreenOptions;
@@ -30,7 +33,7 @@ OffscreenOptions over(std::int32_t background) {
     return o;
 }
 
-TEST(Commands, FillOnlyRectanglesDrawInRecordOrderWithOneDrawCall) {
+TEST_P(Commands, FillOnlyRectanglesDrawInRecordOrderWithOneDrawCall) {
     StreamWriter w;
     w.rectangle(0, 0, 20, 10, kRed).rectangle(10, 0, 20, 10, kGreen).rectangle(20, 0, 20, 10, 0x123456);
     const auto image = render(w, 40, 12);
@@ -45,7 +48,7 @@ TEST(Commands, FillOnlyRectanglesDrawInRecordOrderWithOneDrawCall) {
     EXPECT_EQ(s.glyphQuads, 0u);
 }
 
-TEST(Commands, FlushRecordSplitsTheBatch) {
+TEST_P(Commands, FlushRecordSplitsTheBatch) {
     StreamWriter w;
     w.rectangle(0, 0, 4, 4, kRed).flush().flush().rectangle(4, 0, 4, 4, kGreen);
     const auto image = render(w, 8, 4);
@@ -58,7 +61,7 @@ TEST(Commands, FlushRecordSplitsTheBatch) {
 
 // A pending red fill over the whole frame, then one rectangle of each case at
 // (2, 2, 10, 10): what its outermost ring and its inside show, and what it cost.
-TEST(Commands, FillAndBorderCases) {
+TEST_P(Commands, FillAndBorderCases) {
     struct Case {
         const char* name;
         std::int32_t fill, border;
@@ -89,7 +92,7 @@ TEST(Commands, FillAndBorderCases) {
     }
 }
 
-TEST(Commands, BothColoursNegativeKeepsTheBatchWhole) {
+TEST_P(Commands, BothColoursNegativeKeepsTheBatchWhole) {
     // Fills before and after a colourless rectangle go out in one draw call.
     StreamWriter w;
     w.rectangle(0, 0, 5, 5, kRed).rectangle(0, 0, 10, 10, -1, INT32_MIN, 3.0f).rectangle(5, 5, 5, 5, kGreen);
@@ -102,7 +105,7 @@ TEST(Commands, BothColoursNegativeKeepsTheBatchWhole) {
     EXPECT_EQ(drawStats().solidQuads, 2u);
 }
 
-TEST(Commands, BorderedRectangleLiesOverPendingFillsAndUnderLaterOnes) {
+TEST_P(Commands, BorderedRectangleLiesOverPendingFillsAndUnderLaterOnes) {
     // Yellow before the bordered rectangle is flushed beneath it; the yellow
     // after it is batched and drawn on top at the final flush.
     StreamWriter w;
@@ -121,7 +124,7 @@ TEST(Commands, BorderedRectangleLiesOverPendingFillsAndUnderLaterOnes) {
 // The frame is a power of two wide and high so that the pixel centres the
 // loop runs through survive the projection exactly; on other sizes float
 // round-off can leave the rasteriser a hair short of a right-hand corner.
-TEST(Commands, BorderOfWidthOneIsExactlyTheOutermostRing) {
+TEST_P(Commands, BorderOfWidthOneIsExactlyTheOutermostRing) {
     struct Case {
         float x, y, w, h;
     } cases[] = {{0, 0, 10, 10}, {3, 5, 12, 4}, {1, 1, 2, 2}, {6, 2, 1, 9}, {0, 0, 32, 32}, {20, 7, 3, 3}};
@@ -144,7 +147,7 @@ TEST(Commands, BorderOfWidthOneIsExactlyTheOutermostRing) {
     }
 }
 
-TEST(Commands, NegativeSizesTakeTheCornersAsTheyStand) {
+TEST_P(Commands, NegativeSizesTakeTheCornersAsTheyStand) {
     struct Case {
         float x, y, w, h;
         int x0, y0, x1, y1;  // the pixels covered
@@ -164,7 +167,7 @@ TEST(Commands, NegativeSizesTakeTheCornersAsTheyStand) {
 
 // Every record kind draws the low 24 bits of its colour; only a rectangle
 // reads the sign as "none". Drawn over mid grey so black shows.
-TEST(Commands, ColoursUseTheLowTwentyFourBitsOnly) {
+TEST_P(Commands, ColoursUseTheLowTwentyFourBitsOnly) {
     enum Kind { Fill, Border, Line, Polygon };
     struct Case {
         const char* name;
@@ -199,7 +202,7 @@ TEST(Commands, ColoursUseTheLowTwentyFourBitsOnly) {
     }
 }
 
-TEST(Commands, WideLineCoversItsWidth) {
+TEST_P(Commands, WideLineCoversItsWidth) {
     StreamWriter w;
     w.line(2, 10, 30, 10, kWhite, 4.0f);
     const auto image = render(w, 32, 20);
@@ -209,7 +212,7 @@ TEST(Commands, WideLineCoversItsWidth) {
     EXPECT_EQ(drawStats().drawCalls, 1u);
 }
 
-TEST(Commands, WalkEndsAtTheFirstByteThatIsNotAWholeRecord) {
+TEST_P(Commands, WalkEndsAtTheFirstByteThatIsNotAWholeRecord) {
     // A rectangle, then a stopper, then a line: the rectangle is drawn (by the
     // final flush), the line is not.
     struct Case {
@@ -234,17 +237,16 @@ TEST(Commands, WalkEndsAtTheFirstByteThatIsNotAWholeRecord) {
     }
 }
 
-TEST(Commands, RecordCutByTheLengthIsNotDrawn) {
+TEST_P(Commands, RecordCutByTheLengthIsNotDrawn) {
     // The buffer holds a whole second rectangle, but the length ends inside it.
     StreamWriter w;
     w.rectangle(0, 0, 4, 4, kRed).rectangle(4, 4, 4, 4, kGreen);
-    glsurface::FrameImage image;
-    ASSERT_TRUE(glsurface::renderOffscreen(w.data(), w.size() - 1, 8, 8, {}, image));
+    const auto image = render(std::vector<std::uint8_t>(w.bytes().begin(), w.bytes().end() - 1), 8, 8);
     EXPECT_TRUE(regionIs(image, 0, 0, 4, 4, kRed));
     EXPECT_TRUE(outsideIs(image, 0, 0, 4, 4, kBlack));
 }
 
-TEST(Commands, EmptyOrStoppedStreamDrawsNothingAndDoesNotFlush) {
+TEST_P(Commands, EmptyOrStoppedStreamDrawsNothingAndDoesNotFlush) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -262,7 +264,7 @@ TEST(Commands, EmptyOrStoppedStreamDrawsNothingAndDoesNotFlush) {
     }
 }
 
-TEST(Commands, ProbeOfFullAreaRectangleReturnsItsColourRedFromBit23) {
+TEST(CommandsProbe, ProbeOfFullAreaRectangleReturnsItsColourRedFromBit23) {
     struct Case {
         std::int32_t colour;
         std::uint32_t expected;
@@ -276,7 +278,7 @@ TEST(Commands, ProbeOfFullAreaRectangleReturnsItsColourRedFromBit23) {
     }
 }
 
-TEST(Commands, FramesShareTheBatchesWithoutInterference) {
+TEST_P(Commands, FramesShareTheBatchesWithoutInterference) {
     StreamWriter first;
     first.rectangle(0, 0, 8, 16, kRed).raw(0);  // ends early, still flushed
     StreamWriter second;
@@ -291,7 +293,7 @@ TEST(Commands, FramesShareTheBatchesWithoutInterference) {
     EXPECT_TRUE(glsurface::quadBatch().colours.empty());
 }
 
-TEST(Commands, BatchesStartEmptyAndKeepTheirStorage) {
+TEST_P(Commands, BatchesStartEmptyAndKeepTheirStorage) {
     // Leftovers of a frame that failed half-way are not drawn by the next one.
     auto& quads = glsurface::quadBatch();
     quads.positions.append({0, 0, 16, 0, 16, 16, 0, 16});
@@ -320,7 +322,7 @@ TEST(Commands, BatchesStartEmptyAndKeepTheirStorage) {
 // Within one flush rectangles lie beneath glyphs; a Flush record restores
 // stream order. Text shapes do not matter: the text-over-rectangle frame must
 // equal the frame drawn with the rectangle first.
-TEST(Commands, FillAfterTextIsBeneathItUnlessAFlushStandsBetween) {
+TEST_P(Commands, FillAfterTextIsBeneathItUnlessAFlushStandsBetween) {
     const float box[4] = {0, 0, 64, 24};
     StreamWriter textThenFill;
     textThenFill.textBox(box[0], box[1], box[2], box[3], kBlack, 16.0f, 0, "Hamburg")
@@ -340,7 +342,7 @@ TEST(Commands, FillAfterTextIsBeneathItUnlessAFlushStandsBetween) {
     EXPECT_TRUE(regionIs(render(textFlushFill, 64, 24), 0, 0, 64, 24, kYellow));
 }
 
-TEST(Commands, AtlasIsBoundAtMostOncePerFrameByTheFlushes) {
+TEST_P(Commands, AtlasIsBoundAtMostOncePerFrameByTheFlushes) {
     StreamWriter w;
     for (int i = 0; i < 4; ++i) w.textBox(0, float(10 * i), 60, 10, kWhite, 9.0f, 0, "ab").flush();
     render(w, 60, 40);
@@ -348,5 +350,7 @@ TEST(Commands, AtlasIsBoundAtMostOncePerFrameByTheFlushes) {
     EXPECT_GT(drawStats().glyphQuads, 0u);
     EXPECT_LE(drawStats().textureBinds, 1u);
 }
+
+GLSURFACE_ON_BOTH_RENDERERS(Commands);
 
 }  // namespace

@@ -17,8 +17,12 @@
 #include "support/frame_test.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
+#include "support/frame_test.h"
 
 namespace {
+
+// Every pixel test of this file runs on both renderers.
+using Hostile = glsurface::test::RendererTest;
 
 using glsurface::FrameImage;
 using glsurface::OffscreenOptions;
@@ -39,6 +43,7 @@ FrameImage renderExact(const std::vector<std::uint8_t>& bytes, bool powerOfTwoTe
     OffscreenOptions options;
     options.background = 0;
     options.powerOfTwoText = powerOfTwoText;
+    options.renderer = glsurface::test::currentRenderer();
     FrameImage image;
     EXPECT_TRUE(glsurface::renderOffscreen(exact.get(), static_cast<std::int64_t>(bytes.size()), kSize, kSize,
                                            options, image));
@@ -101,7 +106,7 @@ std::string describe(float v) {
 // Every float field of every record, each hostile value in turn; text records
 // in both quantisation modes. A fill-only rectangle is batched before the
 // record, so a text or rectangle record shares a flush with it.
-TEST(Hostile, EveryFloatFieldTakesEveryHostileValue) {
+TEST_P(Hostile, EveryFloatFieldTakesEveryHostileValue) {
     for (const RecordCase& record : recordCases()) {
         StreamWriter base;
         base.rectangle(0, 40, 20, 20, 0x404040);
@@ -128,7 +133,7 @@ TEST(Hostile, EveryFloatFieldTakesEveryHostileValue) {
 
 // A record cut anywhere (fixed fields or tail) ends the walk without reading
 // past the length; everything before it is still drawn by the final flush.
-TEST(Hostile, RecordsCutAtEveryByteEndTheWalk) {
+TEST_P(Hostile, RecordsCutAtEveryByteEndTheWalk) {
     for (const RecordCase& record : recordCases()) {
         StreamWriter w;
         w.rectangle(0, 0, 8, 8, 0x0000FF);  // batched: drawn only by the final flush
@@ -145,7 +150,7 @@ TEST(Hostile, RecordsCutAtEveryByteEndTheWalk) {
 }
 
 // A count field that claims more than the stream holds, up to 65535.
-TEST(Hostile, CountsPastTheLengthEndTheWalk) {
+TEST_P(Hostile, CountsPastTheLengthEndTheWalk) {
     struct Case {
         const char* name;
         std::uint8_t opcode;
@@ -179,7 +184,7 @@ TEST(Hostile, CountsPastTheLengthEndTheWalk) {
 // hostile font sizes and in both quantisation modes. "Distinct" asks for 65535
 // different code units (every glyph a miss, the atlas wiped many times);
 // "same" makes box texts shorten through the whole run.
-TEST(Hostile, LongestTextsReturnAndTheWalkGoesOn) {
+TEST_P(Hostile, LongestTextsReturnAndTheWalkGoesOn) {
     std::u16string same(65535, u'W');
     std::u16string distinct(65535, u'\0');
     for (std::size_t i = 0; i < distinct.size(); ++i) distinct[i] = static_cast<char16_t>(i + 1);
@@ -213,10 +218,10 @@ TEST(Hostile, LongestTextsReturnAndTheWalkGoesOn) {
     }
 }
 
-// Many records with hostile values in one frame, through the exported probe:
-// what each leaves behind in OpenGL state (scissor, stencil, line width,
-// rejected calls) must not stop the next from drawing.
-TEST(Hostile, HostileRecordsInOneFrameThroughTheProbe) {
+// Many records with hostile values in one frame: what each leaves behind in
+// renderer state (scissor, stencil, line width, rejected calls) must not stop
+// the next from drawing. The OpenGL run also goes through the exported probe.
+TEST_P(Hostile, HostileRecordsInOneFrameThroughTheProbe) {
     StreamWriter w;
     for (float v : kHostileFloats) {
         w.line(v, 0, 10, v, 0xFFFFFF, v);
@@ -228,10 +233,14 @@ TEST(Hostile, HostileRecordsInOneFrameThroughTheProbe) {
     }
     writeSentinel(w);
     const std::vector<std::uint8_t> bytes = w.bytes();
+    EXPECT_EQ(rgbAt(renderExact(bytes), 58, 58), kSentinel);
+    if (GetParam() != glsurface::RendererKind::OpenGl) return;
     std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
     std::memcpy(exact.get(), bytes.data(), bytes.size());
     EXPECT_EQ(gpu_probe_pixel(exact.get(), static_cast<std::int32_t>(bytes.size()), kSize, kSize, 58, 58) & 0xFFFFFFu,
               kSentinel);
 }
+
+GLSURFACE_ON_BOTH_RENDERERS(Hostile);
 
 }  // namespace

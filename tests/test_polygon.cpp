@@ -15,6 +15,9 @@
 
 namespace {
 
+// Every pixel test of this file runs on both renderers.
+using Polygon = glsurface::test::RendererTest;
+
 using glsurface::drawStats;
 using glsurface::FrameImage;
 using glsurface::PolygonBounds;
@@ -122,7 +125,7 @@ Points star() {
     return p;
 }
 
-TEST(Polygon, FillsExactlyTheEvenOddInterior) {
+TEST_P(Polygon, FillsExactlyTheEvenOddInterior) {
     struct Case {
         const char* name;
         Points points;
@@ -143,7 +146,7 @@ TEST(Polygon, FillsExactlyTheEvenOddInterior) {
     }
 }
 
-TEST(Polygon, LShapeFromEveryStartingCorner) {
+TEST_P(Polygon, LShapeFromEveryStartingCorner) {
     const Points l{3, 3, 13, 3, 13, 19, 29, 19, 29, 29, 3, 29};
     for (std::size_t first = 0; first < 6; ++first) {
         SCOPED_TRACE(::testing::Message() << "starting at corner " << first);
@@ -156,13 +159,13 @@ TEST(Polygon, LShapeFromEveryStartingCorner) {
     }
 }
 
-TEST(Polygon, StarLeavesItsCentralPentagonEmpty) {
+TEST_P(Polygon, StarLeavesItsCentralPentagonEmpty) {
     const auto image = drawLayers({{star(), kBlue}});
     EXPECT_TRUE(regionIs(image, 13, 13, 19, 19, kBlack));
     EXPECT_EQ(rgbAt(image, 16, 3), kBlue);  // the top tip
 }
 
-TEST(Polygon, OverlappingPolygonsEachFillTheirOwnInterior) {
+TEST_P(Polygon, OverlappingPolygonsEachFillTheirOwnInterior) {
     // The second box is cleared before marking, so the first polygon's marks
     // do not flip the parity of the second.
     const std::vector<Layer> layers{{{2, 2, 22, 2, 22, 22, 2, 22}, kRed}, {{10, 10, 30, 12, 12, 30}, kGreen}};
@@ -171,7 +174,7 @@ TEST(Polygon, OverlappingPolygonsEachFillTheirOwnInterior) {
     EXPECT_TRUE(matchesLayers(drawLayers(same), same, kBlack));
 }
 
-TEST(Polygon, DrawsNothingButStillFlushes) {
+TEST_P(Polygon, DrawsNothingButStillFlushes) {
     // A pending rectangle is flushed before the polygon whatever its points;
     // these polygons then draw nothing over it or beside it.
     struct Case {
@@ -199,7 +202,7 @@ TEST(Polygon, DrawsNothingButStillFlushes) {
     }
 }
 
-TEST(Polygon, InfiniteCoordinatesAreSafeAndLeaveStateBehindClean) {
+TEST_P(Polygon, InfiniteCoordinatesAreSafeAndLeaveStateBehindClean) {
     // What an infinite outline covers is up to the rasteriser; it must not
     // crash, and what follows draws as usual.
     const Points cases[] = {
@@ -218,7 +221,7 @@ TEST(Polygon, InfiniteCoordinatesAreSafeAndLeaveStateBehindClean) {
     }
 }
 
-TEST(Polygon, PutsStateBackForWhatFollows) {
+TEST_P(Polygon, PutsStateBackForWhatFollows) {
     // After a polygon the scissor and stencil tests are off and every colour
     // channel is written: a rectangle over the whole frame and a line across
     // it draw everywhere.
@@ -234,7 +237,7 @@ TEST(Polygon, PutsStateBackForWhatFollows) {
     EXPECT_EQ(rgbAt(image, 10, 25), 0x123456u);
 }
 
-TEST(Polygon, BoundsAndWholePixelScissorBox) {
+TEST(PolygonGeometry, BoundsAndWholePixelScissorBox) {
     struct Case {
         const char* name;
         std::int32_t height;
@@ -268,5 +271,7 @@ TEST(Polygon, BoundsAndWholePixelScissorBox) {
     EXPECT_FALSE(glsurface::polygonBounds({1, 2, 3, 4, 5, kNaN}, b));
     EXPECT_FALSE(glsurface::polygonBounds({kNaN, 2, 3, 4, 5, 6}, b));
 }
+
+GLSURFACE_ON_BOTH_RENDERERS(Polygon);
 
 }  // namespace

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Every pixel test of this file runs on both renderers.
+using TextPixels = glsurface::test::RendererTest;
+
 using glsurface::FrameImage;
 using glsurface::OffscreenOptions;
 using glsurface::StreamWriter;
@@ -53,7 +56,7 @@ OffscreenOptions background(std::int32_t colour) {
     return o;
 }
 
-TEST(TextPixels, FullCoverageGivesExactlyTheTextColourOverAnyBackground) {
+TEST_P(TextPixels, FullCoverageGivesExactlyTheTextColourOverAnyBackground) {
     struct Case {
         std::int32_t background;
         std::int32_t text;
@@ -75,7 +78,7 @@ TEST(TextPixels, FullCoverageGivesExactlyTheTextColourOverAnyBackground) {
     }
 }
 
-TEST(TextPixels, BoxTextLiesAboveLaterRectanglesUntilAFlush) {
+TEST_P(TextPixels, BoxTextLiesAboveLaterRectanglesUntilAFlush) {
     struct Case {
         bool flushBetween;
         bool textVisible;
@@ -94,7 +97,7 @@ TEST(TextPixels, BoxTextLiesAboveLaterRectanglesUntilAFlush) {
     }
 }
 
-TEST(TextPixels, ClippedTextChangesNothingOutsideItsClipRectangle) {
+TEST_P(TextPixels, ClippedTextChangesNothingOutsideItsClipRectangle) {
     StreamWriter w;
     w.rectangle(0, 0, 100, 60, 0x202020)  // pending when the clipped text flushes: lies beneath it
         .clippedText(20, 10, 30, 25, 0, 0xFFFFFF, 40.0f, 0, u"WWWW\u2588\u2588");
@@ -104,7 +107,7 @@ TEST(TextPixels, ClippedTextChangesNothingOutsideItsClipRectangle) {
     EXPECT_FALSE(b.empty()) << "the text shows inside the clip rectangle";
 }
 
-TEST(TextPixels, AnEmptyClippedTextStillFlushesAndTurnsTheScissorOff) {
+TEST_P(TextPixels, AnEmptyClippedTextStillFlushesAndTurnsTheScissorOff) {
     // Box text pending, an empty clipped text on a tiny rectangle, then a
     // rectangle over everything: the clipped text drew the box text first,
     // so the rectangle hides it, and the rectangle is not clipped.
@@ -116,7 +119,7 @@ TEST(TextPixels, AnEmptyClippedTextStillFlushesAndTurnsTheScissorOff) {
     EXPECT_TRUE(regionIs(image, 0, 0, 64, 64, 0x00FF00));
 }
 
-TEST(TextPixels, ClipRectanglesTurnIntoWholeRows) {
+TEST_P(TextPixels, ClipRectanglesTurnIntoWholeRows) {
     constexpr std::int32_t kText = 0xFFD000;
     constexpr std::int32_t kBack = 0x102030;
     struct Case {
@@ -142,7 +145,7 @@ TEST(TextPixels, ClipRectanglesTurnIntoWholeRows) {
     }
 }
 
-TEST(TextPixels, ATypicalFrameShowsItsTextInsideTheCell) {
+TEST_P(TextPixels, ATypicalFrameShowsItsTextInsideTheCell) {
     StreamWriter w;
     w.rectangle(10, 10, 120, 24, 0xF0F0F0).textBox(10, 10, 120, 24, 0x202020, 13.0f, 0, "Hello, world").flush();
     const FrameImage image = render(w, 160, 44, background(0xFFFFFF));
@@ -162,7 +165,7 @@ TEST(TextPixels, ATypicalFrameShowsItsTextInsideTheCell) {
 // What a font renderer makes of such sizes is its own affair (the atlas tests
 // check that glyphs too large to place are never drawn); the frame must run
 // to its end, and the sanitizer builds check that it does so soundly.
-TEST(TextPixels, HostileFontSizesFinishTheFrame) {
+TEST_P(TextPixels, HostileFontSizesFinishTheFrame) {
     const float sizes[] = {1e9f, 2147483520.0f, std::numeric_limits<float>::infinity(),
                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
                            std::numeric_limits<float>::max(), -1e9f};
@@ -220,7 +223,7 @@ std::vector<BigRow> bigRows() {
     return rows;
 }
 
-TEST(TextPixels, TextsNeedingMoreThanOneAtlasAreAllDrawn) {
+TEST_P(TextPixels, TextsNeedingMoreThanOneAtlasAreAllDrawn) {
     constexpr int kWidth = 1600;
     constexpr int kHeight = 1000;
     const std::vector<BigRow> rows = bigRows();
@@ -246,5 +249,7 @@ TEST(TextPixels, TextsNeedingMoreThanOneAtlasAreAllDrawn) {
         }
     }
 }
+
+GLSURFACE_ON_BOTH_RENDERERS(TextPixels);
 
 }  // namespace

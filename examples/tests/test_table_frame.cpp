@@ -19,7 +19,12 @@ std::atomic<long> allocations{0};
 }  // namespace
 
 // Every plain form is replaced, so memory from one form (the graphics driver
-// uses some of them) is never released by another.
+// uses some of them) is never released by another. GCC cannot see that these
+// malloc/free pairs are the replaced operators themselves once gtest's
+// parameter lists are inlined into this file, so its mismatch warning is off.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 static void* countedAlloc(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n ? n : 1);
@@ -120,7 +125,10 @@ TEST(TableFrame, SmallAndDegenerateSizesStillGiveOneCell) {
     }
 }
 
-TEST(TableFrame, ScrollingShiftsTextsAndFillsByWholeRows) {
+// The tests that draw the frame run on both renderers.
+using TableFramePixels = glsurface::test::RendererTest;
+
+TEST_P(TableFramePixels, ScrollingShiftsTextsAndFillsByWholeRows) {
     StreamWriter a, b;
     buildTableFrame(a, 800, 240, 0);
     buildTableFrame(b, 800, 240, 3);
@@ -138,7 +146,7 @@ TEST(TableFrame, ScrollingShiftsTextsAndFillsByWholeRows) {
     EXPECT_EQ(rgbAt(ib, 95, 30), std::uint32_t(kTableRowFills[1]));
 }
 
-TEST(TableFrame, DrawsHeaderRowFillsAndGridAndKeepsTextsInsideTheirCells) {
+TEST_P(TableFramePixels, DrawsHeaderRowFillsAndGridAndKeepsTextsInsideTheirCells) {
     StreamWriter w;
     buildTableFrame(w, 1920, 1080);
     OffscreenOptions options;
@@ -195,4 +203,6 @@ TEST(TableFrame, TextPoolIsDeterministicAndCoversNumbersWordsAndDates) {
 }
 
 }  // namespace
+GLSURFACE_ON_BOTH_RENDERERS(TableFramePixels);
+
 }  // namespace glsurface::examples

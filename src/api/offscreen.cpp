@@ -2,6 +2,7 @@
 
 #include "frame/frame.h"
 #include "frame/surface.h"
+#include "render/software/software_renderer.h"
 #include "stream/stream_reader.h"
 #include "platform/window.h"
 
@@ -17,6 +18,9 @@ bool withOffscreenFrame(const std::uint8_t* stream, std::int64_t length, std::in
     Surface probe;
     probe.powerOfTwoText = options.powerOfTwoText;
     if (!createSurfaceWindow(probe, 0, atLeastOne(width), atLeastOne(height), false)) return false;
+    // The surface's platform part still gives the fonts; the software
+    // renderer replaces the GL one before anything is drawn.
+    if (options.renderer == RendererKind::Software) probe.renderer = std::make_unique<SoftwareRenderer>();
     const std::uint64_t n = streamLength(stream, length);
     drawFrame(probe, stream, n, options.background);
     read(probe);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/renderer_kind.h"
+
 namespace glsurface {
 
 // A frame read back as RGBA bytes, top row first.
@@ -23,6 +25,7 @@ struct FrameImage {
 struct OffscreenOptions {
     std::int32_t background = 0;  // PackedColor; negative: white
     bool powerOfTwoText = false;
+    RendererKind renderer = RendererKind::OpenGl;  // what draws the frame
 };
 
 // Renders `length` bytes of `stream` at width by height (raised to 1) and reads

@@ -1,4 +1,11 @@
-// Which renderer draws a surface's frames: OpenGL, or software into memory.
+// Which implementation of the render seam draws a frame.
 #pragma once
 
-namespace glsurface { enum class RendererKind { OpenGl, Software }; }
+namespace glsurface {
+
+enum class RendererKind {
+    OpenGl,    // fixed-function OpenGL into the platform surface
+    Software,  // SoftwareRenderer, into a pixel buffer in memory
+};
+
+}  // namespace glsurface

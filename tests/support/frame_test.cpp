@@ -1,5 +1,6 @@
 #include "support/frame_test.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,11 +34,25 @@ bool close(std::uint32_t a, std::uint32_t b, int tolerance) { return channelDist
     return ::testing::AssertionSuccess();
 }
 
+RendererKind& rendererInUse() {
+    static RendererKind kind = RendererKind::OpenGl;
+    return kind;
+}
+
 }  // namespace
+
+RendererKind currentRenderer() { return rendererInUse(); }
+void setCurrentRenderer(RendererKind kind) { rendererInUse() = kind; }
+
+std::string rendererName(const ::testing::TestParamInfo<RendererKind>& info) {
+    return info.param == RendererKind::Software ? "Software" : "OpenGl";
+}
 
 FrameImage render(const std::vector<std::uint8_t>& bytes, int width, int height, const OffscreenOptions& options) {
     FrameImage image;
-    const bool ok = renderOffscreen(bytes.data(), std::int64_t(bytes.size()), width, height, options, image);
+    OffscreenOptions withRenderer = options;
+    withRenderer.renderer = currentRenderer();
+    const bool ok = renderOffscreen(bytes.data(), std::int64_t(bytes.size()), width, height, withRenderer, image);
     EXPECT_TRUE(ok) << "no offscreen surface could be made";
     if (!ok) {
         image.width = width;
@@ -81,6 +96,51 @@ FrameImage render(const StreamWriter& writer, int width, int height, const Offsc
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+FrameDifference frameDifference(const FrameImage& a, const FrameImage& b) {
+    FrameDifference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.pixels = ~std::uint64_t{0};
+        d.largest = 255;
+        return d;
+    }
+    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        if (worst != 0) ++d.pixels;
+        d.largest = std::max(d.largest, worst);
+    }
+    return d;
+}
+
+FrameImage differenceImage(const FrameImage& a, const FrameImage& b) {
+    FrameImage d;
+    d.width = std::min(a.width, b.width);
+    d.height = std::min(a.height, b.height);
+    d.rgba.assign(std::size_t(d.width) * d.height * 4, 0);
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            const std::uint8_t* pa = &a.rgba[(std::size_t(y) * a.width + x) * 4];
+            const std::uint8_t* pb = &b.rgba[(std::size_t(y) * b.width + x) * 4];
+            std::uint8_t* out = &d.rgba[(std::size_t(y) * d.width + x) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const int diff = std::abs(int(pa[c]) - int(pb[c]));
+                out[c] = static_cast<std::uint8_t>(diff == 0 ? 0 : std::min(255, std::max(64, diff * 4)));
+            }
+            out[3] = 255;
+        }
+    }
+    return d;
+}
+
+std::string saveComparison(const std::string& suffix, const FrameImage& a, const std::string& nameA,
+                           const FrameImage& b, const std::string& nameB) {
+    writePng(outputPath(suffix + "-" + nameA), a);
+    writePng(outputPath(suffix + "-" + nameB), b);
+    const std::string path = outputPath(suffix + "-difference");
+    writePng(path, differenceImage(a, b));
+    return path;
 }
 
 bool writePng(const std::string& path, const FrameImage& image) {

@@ -11,11 +11,34 @@
 
 #include "api/offscreen.h"
 #include "glsurface/stream_writer.hpp"
+#include "render/renderer_kind.h"
 #include "support/colours.h"
 
 namespace glsurface::test {
 
-// Renders the writer's stream offscreen; fails the test when no surface can be made.
+// The renderer render() draws with. Pixel tests run once per renderer: their
+// fixture (RendererTest) sets it from the test parameter.
+RendererKind currentRenderer();
+void setCurrentRenderer(RendererKind kind);
+
+class RendererTest : public ::testing::TestWithParam<RendererKind> {
+protected:
+    void SetUp() override { setCurrentRenderer(GetParam()); }
+    void TearDown() override { setCurrentRenderer(RendererKind::OpenGl); }
+};
+
+// "OpenGl" / "Software", for test names.
+std::string rendererName(const ::testing::TestParamInfo<RendererKind>& info);
+
+// Runs every TEST_P of `suite` (a RendererTest) on both renderers.
+#define GLSURFACE_ON_BOTH_RENDERERS(suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Renderers, suite,                                                                 \
+                             ::testing::Values(::glsurface::RendererKind::OpenGl,                              \
+                                               ::glsurface::RendererKind::Software),                           \
+                             ::glsurface::test::rendererName)
+
+// Renders the writer's stream offscreen with currentRenderer() (whatever
+// options.renderer says); fails the test when no surface can be made.
 FrameImage render(const StreamWriter& writer, int width, int height, const OffscreenOptions& options = {});
 FrameImage render(const std::vector<std::uint8_t>& bytes, int width, int height,
                   const OffscreenOptions& options = {});
@@ -36,6 +59,23 @@ inline std::uint32_t rgbAt(const FrameImage& image, int x, int y) { return image
 // The two frames match pixel for pixel (RGB, within `tolerance`); on failure
 // names the first differing pixel and saves both images.
 ::testing::AssertionResult framesEqual(const FrameImage& actual, const FrameImage& expected, int tolerance = 0);
+
+// How two frames of the same size differ: pixels with any RGB channel
+// different, and the largest difference of one channel.
+struct FrameDifference {
+    std::uint64_t pixels = 0;
+    int largest = 0;
+};
+FrameDifference frameDifference(const FrameImage& a, const FrameImage& b);
+
+// An image of where two frames differ: black where equal, the channel
+// differences scaled up (at least 64 per differing channel) where not.
+FrameImage differenceImage(const FrameImage& a, const FrameImage& b);
+
+// Saves <suffix>-<nameA>.png, <suffix>-<nameB>.png and <suffix>-difference.png
+// for the current test; returns where the difference image went.
+std::string saveComparison(const std::string& suffix, const FrameImage& a, const std::string& nameA,
+                           const FrameImage& b, const std::string& nameB);
 
 // Writes an RGBA image as PNG.
 bool writePng(const std::string& path, const FrameImage& image);

@@ -1,0 +1,118 @@
+#include "renderer_comparison.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#if GLSURFACE_BENCH_CAIRO
+#include "cairo_frame.h"
+#include "library_layout.h"
+#endif
+#include "examples/table_frame.h"
+#include "frame/frame.h"
+#include "frame/surface.h"
+#include "glsurface/stream_writer.hpp"
+#include "platform/gl.h"
+#include "render/software/software_renderer.h"
+
+namespace glsurface::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::int32_t kBackground = 0xFFFFFF;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+template <typename F>
+double medianOfFrames(int frames, F&& frame) {
+    std::vector<double> t;
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        frame();
+        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return median(t);
+}
+
+// A headless surface (its platform part gives the fonts) drawing with the
+// renderer asked for.
+struct TableSurface {
+    Surface surface;
+    bool ok = false;
+    TableSurface(std::int32_t width, std::int32_t height, bool software) {
+        ok = createSurfaceWindow(surface, 0, width, height, false);
+        if (ok && software) surface.renderer = std::make_unique<SoftwareRenderer>();
+    }
+    ~TableSurface() {
+        if (ok) releaseSurfaceObjects(surface);
+    }
+    void frame(const StreamWriter& w, bool finish) {
+        drawFrame(surface, w.data(), static_cast<std::uint64_t>(w.size()), kBackground);
+        if (finish) glFinish();
+    }
+    std::vector<std::uint8_t> pixels() {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(surface.width) * surface.height * 4u);
+        surface.renderer->readPixels(0, 0, surface.width, surface.height, rgba.data());
+        return rgba;
+    }
+};
+
+}  // namespace
+
+RendererFigures compareRenderers(std::int32_t width, std::int32_t height, int rounds, int frames, int warmup) {
+    RendererFigures f;
+    f.width = width;
+    f.height = height;
+    StreamWriter w;
+    examples::buildTableFrame(w, width, height, 0);
+
+    TableSurface gl(width, height, false), soft(width, height, true);
+    if (!gl.ok || !soft.ok) return f;
+    for (int i = 0; i <= warmup; ++i) gl.frame(w, true);
+    for (int i = 0; i <= warmup; ++i) soft.frame(w, false);
+    f.glyphs = drawStats().glyphQuads;
+
+#if GLSURFACE_BENCH_CAIRO
+    const std::uint64_t length = static_cast<std::uint64_t>(w.size());
+    const std::vector<PlacedRun> runs = layoutTextRuns(soft.surface, w.data(), length);
+    CairoFrame cairo(width, height, kBackground, w.data(), length, runs);
+    for (int i = 0; i <= warmup; ++i) cairo.draw();
+#endif
+
+    std::vector<double> cairoRounds, glRounds, softRounds;
+    for (int r = 0; r < rounds; ++r) {
+#if GLSURFACE_BENCH_CAIRO
+        cairoRounds.push_back(medianOfFrames(frames, [&] { cairo.draw(); }));
+#endif
+        glRounds.push_back(medianOfFrames(frames, [&] { gl.frame(w, true); }));
+        softRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w, false); }));
+    }
+    f.cairoMs = median(cairoRounds);
+    f.openGlMs = median(glRounds);
+    f.softwareMs = median(softRounds);
+
+    for (int i = 0; i < 10; ++i) {
+        startCountingAllocations();
+        soft.frame(w, false);
+        const AllocationCounts c = stopCountingAllocations();
+        f.softwareAllocations.operatorNew = std::max(f.softwareAllocations.operatorNew, c.operatorNew);
+        f.softwareAllocations.mallocs = std::max(f.softwareAllocations.mallocs, c.mallocs);
+    }
+
+    gl.frame(w, true);
+    const std::vector<std::uint8_t> a = gl.pixels();
+    const std::vector<std::uint8_t> b = soft.pixels();
+    for (std::size_t i = 0; i + 3 < a.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++f.differingPixels;
+    f.ok = true;
+    return f;
+}
+
+}  // namespace glsurface::bench

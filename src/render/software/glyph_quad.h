@@ -1,0 +1,29 @@
+// A glyph quad of the batch as the software renderer draws it, decoded once
+// per flush: which pixels it covers and where its coverage comes from.
+#pragma once
+
+#include <cstdint>
+
+#include "render/software/clip_box.h"
+#include "render/software/glyph_blend.h"
+
+namespace glsurface {
+
+struct GlyphQuad {
+    ClipBox box;         // covered pixels, clipped to the frame and scissor
+    bool atRasterSize;   // texel per pixel; otherwise filtered
+    std::int32_t texX = 0, texY = 0;  // atRasterSize: texel of pixel (x0, y0)
+    std::int32_t x0 = 0, y0 = 0;
+    const float* positions = nullptr;  // filtered: the batch's vertex data
+    const float* texcoords = nullptr;
+    const float* colours = nullptr;
+    SecondPassColour colour{GlyphColour{}};
+};
+
+// Rows of the frame blended together: both passes run over one band of rows
+// before the next, so the band's pixels are still in cache for the second
+// pass. Each pixel still sees every first pass of the batch before any
+// second pass, in batch order, as in the GL path.
+constexpr std::int32_t kGlyphBandRows = 32;
+
+}  // namespace glsurface

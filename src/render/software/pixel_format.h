@@ -1,0 +1,48 @@
+// Colours as the pixel buffer holds them: 0xAARRGGBB words, alpha 255.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace glsurface {
+
+// A PackedColor (0x00RRGGBB; higher bits ignored) as an opaque pixel.
+inline std::uint32_t opaquePixel(std::int32_t packed) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(packed) & 0xFFFFFFu);
+}
+
+// A colour channel the batches hold as a float in [0, 1] back to its byte:
+// the nearest of the 256 levels, as the GL path converts it.
+inline std::uint32_t channelByte(float v) {
+    if (!(v > 0.0f)) return 0;  // NaN too
+    if (v >= 1.0f) return 255;
+    return static_cast<std::uint32_t>(std::nearbyint(v * 255.0f));
+}
+
+inline std::uint32_t pixelFromChannels(const float* rgb) {
+    return 0xFF000000u | (channelByte(rgb[0]) << 16) | (channelByte(rgb[1]) << 8) | channelByte(rgb[2]);
+}
+
+// Sets `n` pixels to `pixel` (the fills of the clear and of the rectangles
+// are most of a frame's writes): the C library's block set when all four
+// bytes agree (white), else eight bytes per store.
+inline void fillPixels(std::uint32_t* dst, std::size_t n, std::uint32_t pixel) {
+    if ((pixel & 0xFFu) * 0x01010101u == pixel) {
+        std::memset(dst, static_cast<int>(pixel & 0xFFu), n * 4u);
+        return;
+    }
+    const std::uint64_t two = (std::uint64_t{pixel} << 32) | pixel;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(dst + i, &two, 8);
+        std::memcpy(dst + i + 2, &two, 8);
+        std::memcpy(dst + i + 4, &two, 8);
+        std::memcpy(dst + i + 6, &two, 8);
+    }
+    for (; i + 2 <= n; i += 2) std::memcpy(dst + i, &two, 8);
+    if (i < n) dst[i] = pixel;
+}
+
+}  // namespace glsurface

@@ -1,0 +1,145 @@
+// The software renderer's own contract, beyond the pixels it shares with the
+// OpenGL renderer (test_renderer_parity): where it draws (a caller's pixel
+// target, or its own buffer), what a read-back leaves alone, and its copy of
+// the glyph atlas. Needs no display and no GL.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "render/batches.h"
+#include "render/software/software_renderer.h"
+
+namespace {
+
+using glsurface::PixelTarget;
+using glsurface::SoftwareRenderer;
+
+constexpr std::uint32_t kOpaqueRed = 0xFFFF0000u;
+constexpr std::uint32_t kPadding = 0x12345678u;
+
+// A target of width x height pixels whose rows are `stride` words apart,
+// every word set to kPadding.
+struct Buffer {
+    std::vector<std::uint32_t> words;
+    PixelTarget target;
+    Buffer(std::int32_t width, std::int32_t height, std::int32_t stride)
+        : words(static_cast<std::size_t>(stride) * height, kPadding) {
+        target = PixelTarget{words.data(), width, height, stride};
+    }
+    std::uint32_t at(int x, int y) const { return words[static_cast<std::size_t>(y) * target.stride + x]; }
+};
+
+TEST(SoftwareRenderer, DrawsIntoATargetOfItsSizeAndLeavesTheRowPaddingAlone) {
+    Buffer b(5, 3, 8);
+    SoftwareRenderer r;
+    r.setTarget(b.target);
+    r.beginFrame(5, 3, 0xFF0000);
+    EXPECT_EQ(r.target().pixels, b.words.data());
+    EXPECT_EQ(r.target().stride, 8);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(b.at(x, y), kOpaqueRed) << x << "," << y;
+        for (int x = 5; x < 8; ++x) EXPECT_EQ(b.at(x, y), kPadding) << x << "," << y;
+    }
+}
+
+TEST(SoftwareRenderer, UsesItsOwnBufferWhenTheTargetSizeDiffers) {
+    Buffer b(5, 3, 5);
+    SoftwareRenderer r;
+    r.setTarget(b.target);
+    r.beginFrame(6, 3, 0x00FF00);
+    EXPECT_NE(r.target().pixels, b.words.data());
+    EXPECT_EQ(r.target().width, 6);
+    EXPECT_EQ(r.target().stride, 6);
+    for (std::uint32_t w : b.words) EXPECT_EQ(w, kPadding);
+    // The own buffer is kept while the size stays, and the target is taken
+    // again as soon as the size is its own.
+    const std::uint32_t* own = r.target().pixels;
+    r.beginFrame(6, 3, 0);
+    EXPECT_EQ(r.target().pixels, own);
+    r.beginFrame(5, 3, 0);
+    EXPECT_EQ(r.target().pixels, b.words.data());
+}
+
+TEST(SoftwareRenderer, WithoutATargetItDrawsIntoItsOwnBuffer) {
+    SoftwareRenderer r;
+    r.beginFrame(4, 4, -1);
+    ASSERT_NE(r.target().pixels, nullptr);
+    EXPECT_EQ(r.target().pixels[15], 0xFFFFFFFFu);
+}
+
+TEST(SoftwareRenderer, ReadPixelsCopiesTopRowFirstAndLeavesWhatLiesOutsideTheFrame) {
+    SoftwareRenderer r;
+    r.beginFrame(4, 3, 0x000000);
+    r.drawRectangle(0, 0, 4, 1, 0x102030, -1, 1.0f);  // top row
+    // A 3x3 read at (2, -1): row 0 and column 4 lie outside the frame.
+    std::vector<std::uint8_t> rgba(3 * 3 * 4, 0xAB);
+    r.readPixels(2, -1, 3, 3, rgba.data());
+    auto px = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * 3 + x) * 4]; };
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(px(x, 0)[0], 0xAB) << "above the frame";
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(px(2, y)[3], 0xAB) << "right of the frame";
+    EXPECT_EQ(px(0, 1)[0], 0x10);
+    EXPECT_EQ(px(0, 1)[1], 0x20);
+    EXPECT_EQ(px(0, 1)[2], 0x30);
+    EXPECT_EQ(px(0, 1)[3], 0xFF);
+    EXPECT_EQ(px(1, 2)[0], 0x00);
+    EXPECT_EQ(px(1, 2)[3], 0xFF);
+}
+
+TEST(SoftwareRenderer, AtlasCopyTakesGlyphsInsideItOnlyAndWipesToZero) {
+    SoftwareRenderer r;
+    r.createAtlas(8);
+    std::vector<std::uint8_t> atlas(8 * 8 * 3, 0xEE);
+    r.readAtlas(atlas.data());
+    for (std::uint8_t v : atlas) EXPECT_EQ(v, 0);
+
+    const std::uint8_t glyph[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    r.uploadGlyph(6, 5, 2, 2, glyph);
+    r.uploadGlyph(7, 0, 2, 2, glyph);   // one column past the edge: refused
+    r.uploadGlyph(-1, 0, 2, 2, glyph);  // refused
+    r.readAtlas(atlas.data());
+    auto texel = [&](int x, int y) { return &atlas[(static_cast<std::size_t>(y) * 8 + x) * 3]; };
+    EXPECT_EQ(texel(6, 5)[0], 1);
+    EXPECT_EQ(texel(7, 5)[2], 6);
+    EXPECT_EQ(texel(6, 6)[1], 8);
+    EXPECT_EQ(texel(7, 6)[2], 12);
+    int nonZero = 0;
+    for (std::uint8_t v : atlas) nonZero += v != 0;
+    EXPECT_EQ(nonZero, 12);
+
+    r.wipeAtlas();
+    r.readAtlas(atlas.data());
+    for (std::uint8_t v : atlas) EXPECT_EQ(v, 0);
+}
+
+// A glyph quad at its raster size blends its texels exactly, channel by
+// channel, by the measured 8-bit rules.
+TEST(SoftwareRenderer, GlyphQuadBlendsEachChannelByTheMeasuredRules) {
+    SoftwareRenderer r;
+    r.beginFrame(4, 1, 0x98A9BA);
+    r.createAtlas(16);
+    const std::uint8_t texels[4 * 3] = {0, 0, 0, 255, 255, 255, 26, 43, 214, 128, 1, 254};
+    r.uploadGlyph(0, 0, 4, 1, texels);
+    glsurface::QuadBatch quads;
+    glsurface::GlyphBatch glyphs;
+    glyphs.positions.append({0, 0, 4, 0, 4, 1, 0, 1});
+    glyphs.texcoords.append({0, 0, 4 / 16.0f, 0, 4 / 16.0f, 1 / 16.0f, 0, 1 / 16.0f});
+    const float c[3] = {227 / 255.0f, 44 / 255.0f, 191 / 255.0f};
+    for (int v = 0; v < 4; ++v) glyphs.colours.append(c, 3);
+    r.drawBatches(quads, glyphs);
+    std::uint8_t rgba[4 * 4];
+    r.readPixels(0, 0, 4, 1, rgba);
+    const int dst[3] = {0x98, 0xA9, 0xBA}, colour[3] = {227, 44, 191};
+    for (int x = 0; x < 4; ++x) {
+        for (int ch = 0; ch < 3; ++ch) {
+            const int t = texels[x * 3 + ch];
+            const int m = dst[ch] * (255 - t);
+            const int first = (m + (m >> 8) + 128) >> 8;
+            const int expected = std::min(255, first + (t * colour[ch] + 127) / 255);
+            EXPECT_EQ(rgba[x * 4 + ch], expected) << "pixel " << x << " channel " << ch;
+        }
+    }
+    EXPECT_TRUE(glyphs.empty());
+}
+
+}  // namespace
