@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "api/offscreen.h"
+#include "frame/renderer_choice.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
 
@@ -298,7 +299,11 @@ TEST_F(X11Surface, SizesBelowOneGiveOnePixel) {
 TEST_F(X11Surface, DetachDestroysTheWindowAndLeavesNoContextCurrent) {
     GlsSurfaceHandle s = attach(32, 32);
     ASSERT_NE(s, nullptr);
-    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);  // attach leaves the new context current
+    if (glsurface::processRenderer() == glsurface::RendererKind::OpenGl) {
+        EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);  // attach leaves the new context current
+    } else {
+        EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);  // a window drawn in memory has no context
+    }
     gpu_render(s, nullptr, 0, 0x112233, 0);
     const Window w = surfaceWindow();
     gpu_detach(s);

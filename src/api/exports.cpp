@@ -3,6 +3,7 @@
 
 #include "api/offscreen.h"
 #include "frame/frame.h"
+#include "frame/renderer_choice.h"
 #include "frame/surface.h"
 #include "platform/window.h"
 #include "stream/stream_reader.h"
@@ -17,7 +18,7 @@ GLSURFACE_API GlsSurfaceHandle GLSURFACE_CALL gpu_attach(GlsNativeWindow parent,
     width = glsurface::atLeastOne(width);
     height = glsurface::atLeastOne(height);
     Surface* surface = new Surface();
-    if (!glsurface::createSurfaceWindow(*surface, parent, width, height, true)) {
+    if (!glsurface::createSurfaceWindow(*surface, parent, width, height, true, glsurface::processRenderer())) {
         delete surface;
         return nullptr;
     }

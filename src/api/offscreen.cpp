@@ -2,7 +2,7 @@
 
 #include "frame/frame.h"
 #include "frame/surface.h"
-#include "render/software/software_renderer.h"
+#include "frame/renderer_choice.h"
 #include "stream/stream_reader.h"
 #include "platform/window.h"
 
@@ -17,10 +17,8 @@ bool withOffscreenFrame(const std::uint8_t* stream, std::int64_t length, std::in
                         const OffscreenOptions& options, Read read) {
     Surface probe;
     probe.powerOfTwoText = options.powerOfTwoText;
-    if (!createSurfaceWindow(probe, 0, atLeastOne(width), atLeastOne(height), false)) return false;
-    // The surface's platform part still gives the fonts; the software
-    // renderer replaces the GL one before anything is drawn.
-    if (options.renderer == RendererKind::Software) probe.renderer = std::make_unique<SoftwareRenderer>();
+    const RendererKind kind = options.renderer ? *options.renderer : processRenderer();
+    if (!createSurfaceWindow(probe, 0, atLeastOne(width), atLeastOne(height), false, kind)) return false;
     const std::uint64_t n = streamLength(stream, length);
     drawFrame(probe, stream, n, options.background);
     read(probe);
@@ -45,7 +43,7 @@ bool maxOffscreenSize(std::int32_t& width, std::int32_t& height) {
     if (!platform::maxOffscreenSurfaceSize(surfaceWidth, surfaceHeight)) return false;
     // The renderer's own limit: a 1x1 surface of the same kind asks it.
     Surface probe;
-    if (!createSurfaceWindow(probe, 0, 1, 1, false)) return false;
+    if (!createSurfaceWindow(probe, 0, 1, 1, false, processRenderer())) return false;
     std::int32_t rendererWidth = INT32_MAX, rendererHeight = INT32_MAX;
     probe.renderer->largestFrame(rendererWidth, rendererHeight);
     releaseSurfaceObjects(probe);

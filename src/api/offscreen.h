@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "render/renderer_kind.h"
@@ -25,7 +26,9 @@ struct FrameImage {
 struct OffscreenOptions {
     std::int32_t background = 0;  // PackedColor; negative: white
     bool powerOfTwoText = false;
-    RendererKind renderer = RendererKind::OpenGl;  // what draws the frame
+    // What draws the frame; unset: the process's renderer (GLSURFACE_RENDERER,
+    // else chosen by what the OpenGL is), as for every surface.
+    std::optional<RendererKind> renderer;
 };
 
 // Renders `length` bytes of `stream` at width by height (raised to 1) and reads

@@ -1,7 +1,9 @@
 #include "frame/frame.h"
 
 #include "frame/surface.h"
+#include "platform/window.h"
 #include "render/renderer.h"
+#include "render/software/software_renderer.h"
 #include "stream/stream_reader.h"
 #include "text/atlas.h"
 #include "text/font_table.h"
@@ -89,6 +91,10 @@ void prepareRecord(Surface& surface, const Record& record) {
 
 void beginFrame(Surface& surface, std::int32_t background) {
     drawStats() = DrawStats{};
+    // A memory frame draws straight into the buffer the platform presents.
+    if (surface.software) {
+        surface.software->setTarget(platform::beginSoftwareFrame(*surface.platform, surface.width, surface.height));
+    }
     surface.renderer->beginFrame(surface.width, surface.height, background);
 }
 

@@ -1,6 +1,9 @@
 #include "frame/renderer_choice.h"
 
 #include <cctype>
+#include <cstdlib>
+
+#include "platform/window.h"
 
 namespace glsurface {
 
@@ -21,6 +24,11 @@ RendererKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)()) {
     // Automatic. A GPU draws the many small quads of a frame better than the
     // CPU does; a CPU rasteriser behind OpenGL only adds the GL overhead.
     return isSoftwareGl && isSoftwareGl() ? RendererKind::Software : RendererKind::OpenGl;
+}
+
+RendererKind processRenderer() {
+    static const RendererKind kind = chooseRenderer(std::getenv("GLSURFACE_RENDERER"), platform::openGlIsSoftware);
+    return kind;
 }
 
 }  // namespace glsurface

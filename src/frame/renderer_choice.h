@@ -13,4 +13,9 @@ namespace glsurface {
 // a null one counts as answering false.
 RendererKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)());
 
+// The renderer of this process's surfaces and probes: chooseRenderer with the
+// GLSURFACE_RENDERER variable and the platform's answer, decided at the first
+// call and kept (so a surface's window never changes kind mid-process).
+RendererKind processRenderer();
+
 }  // namespace glsurface

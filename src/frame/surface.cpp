@@ -4,14 +4,25 @@
 
 #include "platform/window.h"
 #include "render/opengl/opengl_renderer.h"
+#include "render/software/software_renderer.h"
 
 namespace glsurface {
 
 bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
-                         bool child) {
-    surface.platform = platform::createSurfaceWindow(parent, width, height, child);
+                         bool child, RendererKind kind) {
+    const bool software = kind == RendererKind::Software;
+    surface.platform = platform::createSurfaceWindow(parent, width, height, child,
+                                                     software ? SurfaceKind::Software : SurfaceKind::OpenGl);
     if (!surface.platform) return false;
-    surface.renderer = std::make_unique<OpenGlRenderer>(*surface.platform);
+    surface.rendererKind = kind;
+    if (software) {
+        auto renderer = std::make_unique<SoftwareRenderer>();
+        surface.software = renderer.get();
+        surface.renderer = std::move(renderer);
+    } else {
+        surface.software = nullptr;
+        surface.renderer = std::make_unique<OpenGlRenderer>(*surface.platform);
+    }
     surface.width = width;
     surface.height = height;
     return true;
@@ -27,6 +38,7 @@ void releaseSurfaceObjects(Surface& surface) {
     for (auto& [key, entry] : surface.fonts.table) entry.font = nullptr;
     // The atlas went with the GL context; the renderer holds nothing more.
     surface.renderer.reset();
+    surface.software = nullptr;
 }
 
 }  // namespace glsurface
