@@ -177,8 +177,11 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--control") {
             control = true;
+        } else if (arg == "--renderer" && i + 1 < argc && glsurface::cli::applyRendererOption(argv[i + 1])) {
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: glsurface-native-demo [--frames N] [--control]\n");
+            std::fprintf(stderr,
+                         "usage: glsurface-native-demo [--frames N] [--control] [--renderer opengl|software|auto]\n");
             return 2;
         }
     }
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
     }
     d.surface = gpu_attach(static_cast<GlsNativeWindow>(d.window), d.width, d.height);
     if (!d.surface) {
-        std::fprintf(stderr, "glsurface-native-demo: gpu_attach failed\n");
+        std::fprintf(stderr, "glsurface-native-demo: gpu_attach failed: %s\n", gpu_last_error());
         XCloseDisplay(d.display);
         return 1;
     }

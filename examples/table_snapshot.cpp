@@ -18,15 +18,20 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "glsurface-table-snapshot: --size wants WxH with each side from 1 to 16384\n");
                 return 2;
             }
+        } else if (arg == "--renderer" && i + 1 < argc) {
+            if (!glsurface::cli::applyRendererOption(argv[++i])) {
+                std::fprintf(stderr, "glsurface-table-snapshot: --renderer wants opengl, software or auto\n");
+                return 2;
+            }
         } else if (out.empty() && arg.rfind("--", 0) != 0) {
             out = arg;
         } else {
-            std::fprintf(stderr, "usage: glsurface-table-snapshot OUT.png [--size WxH]\n");
+            std::fprintf(stderr, "usage: glsurface-table-snapshot OUT.png [--size WxH] [--renderer opengl|software|auto]\n");
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: glsurface-table-snapshot OUT.png [--size WxH]\n");
+        std::fprintf(stderr, "usage: glsurface-table-snapshot OUT.png [--size WxH] [--renderer opengl|software|auto]\n");
         return 2;
     }
     glsurface::StreamWriter writer;

@@ -121,6 +121,7 @@ TEST(Win32Dll, AttachWithoutAParentFailsAndLeavesNothing) {
     Library lib;
     ASSERT_TRUE(lib.complete());
     EXPECT_EQ(lib.attach(0, 10, 10), nullptr);
+    EXPECT_STREQ(lib.lastError(), "bad parent window");
     EXPECT_EQ(FindWindowW(L"TesselGLSurface", nullptr), nullptr);
 }
 

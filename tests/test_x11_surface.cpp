@@ -323,6 +323,7 @@ TEST_F(X11Surface, BadParentGivesNullAndTheProcessGoesOn) {
     const GlsNativeWindow parents[] = {0, 0x7FFFFFF0u, static_cast<GlsNativeWindow>(destroyed)};
     for (GlsNativeWindow p : parents) {
         EXPECT_EQ(gpu_attach(p, 10, 10), nullptr) << "parent " << p;
+        EXPECT_STREQ(gpu_last_error(), "bad parent window") << "parent " << p;
     }
     EXPECT_TRUE(children().empty());
     // A good parent still works afterwards.

@@ -44,4 +44,21 @@ inline SizeResult parseSize(const std::string& text, std::int32_t& width, std::i
     return SizeResult::Ok;
 }
 
+// --renderer opengl|software|auto: sets GLSURFACE_RENDERER for this process
+// ("auto" removes it), before the library's first surface or probe decides.
+// False for any other value.
+inline bool applyRendererOption(const std::string& value) {
+    if (value != "opengl" && value != "software" && value != "auto") return false;
+#if defined(_WIN32)
+    _putenv_s("GLSURFACE_RENDERER", value == "auto" ? "" : value.c_str());
+#else
+    if (value == "auto") {
+        unsetenv("GLSURFACE_RENDERER");
+    } else {
+        setenv("GLSURFACE_RENDERER", value.c_str(), 1);
+    }
+#endif
+    return true;
+}
+
 }  // namespace glsurface::cli

@@ -22,7 +22,7 @@ using namespace glsurface::tools;
 
 const char kHelp[] =
     "usage: glsurface-render STREAM -o OUT.png [--size WxH] [--background RRGGBB|none]\n"
-    "                        [--pot] [--allow-trailing]\n"
+    "                        [--pot] [--allow-trailing] [--renderer opengl|software|auto]\n"
     "       glsurface-render STREAM --probe X,Y [--size WxH] [--allow-trailing]\n"
     "       glsurface-render --help | --version\n"
     "Renders a command stream offscreen (no display needed).\n"
@@ -38,6 +38,7 @@ const char kHelp[] =
     "  --background C      clear colour as six hex digits RRGGBB (default FFFFFF); 'none'\n"
     "                      passes -1, which the library clears to white\n"
     "  --pot               rasterise text at power-of-two sizes\n"
+    "  --renderer R        opengl, software or auto (default: GLSURFACE_RENDERER, else auto)\n"
     "  --probe X,Y         print the pixel at column X, row Y (0 at the top) as eight\n"
     "                      hex digits AARRGGBB, exactly as gpu_probe_pixel returns it\n"
     "                      (over black: --background and --pot do not apply); no -o\n"
@@ -86,7 +87,8 @@ bool parseArguments(int argc, char** argv, Options& o, Failure& failure) {
         const bool hasValue = i + 1 < argc;
         const std::string value = hasValue ? argv[i + 1] : "";
         auto bad = [&](const std::string& m) { return failure = {kExitUsage, m}, false; };
-        if ((arg == "-o" || arg == "--size" || arg == "--background" || arg == "--probe") && !hasValue)
+        if ((arg == "-o" || arg == "--size" || arg == "--background" || arg == "--probe" || arg == "--renderer") &&
+            !hasValue)
             return bad(arg + " needs a value");
         if (arg == "-o") {
             o.output = value, ++i;
@@ -102,6 +104,10 @@ bool parseArguments(int argc, char** argv, Options& o, Failure& failure) {
         } else if (arg == "--probe") {
             if (!glsurface::cli::parsePair(value, ',', o.probeX, o.probeY)) return bad("--probe wants X,Y, got '" + value + "'");
             o.probe = true, ++i;
+        } else if (arg == "--renderer") {
+            if (!glsurface::cli::applyRendererOption(value))
+                return bad("--renderer wants opengl, software or auto, got '" + value + "'");
+            ++i;
         } else if (arg == "--pot") {
             o.powerOfTwoText = true;
         } else if (arg == "--allow-trailing") {

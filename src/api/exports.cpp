@@ -1,6 +1,7 @@
 // The library's five exported functions.
 #include "glsurface/glsurface.h"
 
+#include "api/last_error.h"
 #include "api/offscreen.h"
 #include "frame/frame.h"
 #include "frame/renderer_choice.h"
@@ -19,6 +20,7 @@ GLSURFACE_API GlsSurfaceHandle GLSURFACE_CALL gpu_attach(GlsNativeWindow parent,
     height = glsurface::atLeastOne(height);
     Surface* surface = new Surface();
     if (!glsurface::createSurfaceWindow(*surface, parent, width, height, true, glsurface::processRenderer())) {
+        glsurface::setLastError(glsurface::platform::lastSurfaceFailure());
         delete surface;
         return nullptr;
     }

@@ -32,6 +32,10 @@ namespace platform {
 PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
                                      SurfaceKind kind = SurfaceKind::OpenGl);
 
+// Why the last createSurfaceWindow on this thread returned null: a short
+// static text ("no display", "bad parent window", ...); "" after a success.
+const char* lastSurfaceFailure();
+
 // The largest offscreen surface (`child` false) the window system can make,
 // per side; INT32_MAX for a side it sets no limit on. False when it cannot
 // tell because no offscreen surface can be made.

@@ -60,15 +60,26 @@ void applySwapInterval() {
 
 // Fills `s` step by step; false at the first step that fails, with what was
 // made so far left in `s`.
+thread_local const char* surfaceFailure = "";
+
+bool failed(const char* why) {
+    surfaceFailure = why;
+    return false;
+}
+
+// A child needs a parent that is a window.
+bool usableParent(HWND parent, bool child) { return !child || (parent && IsWindow(parent)); }
+
 bool buildSurface(PlatformSurface& s, HWND parent, std::int32_t width, std::int32_t height, bool child) {
+    if (!usableParent(parent, child)) return failed("bad parent window");
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     registerClassOnce(instance);
     s.window = createWindow(instance, parent, width, height, child);
-    if (!s.window) return false;
+    if (!s.window) return failed("the child window could not be made");
     s.windowDC = GetDC(s.window);
-    if (!setSurfacePixelFormat(s.windowDC)) return false;
+    if (!setSurfacePixelFormat(s.windowDC)) return failed("no suitable pixel format");
     s.glContext = wglCreateContext(s.windowDC);
-    if (!s.glContext) return false;
+    if (!s.glContext) return failed("no OpenGL context");
     wglMakeCurrent(s.windowDC, s.glContext);
     applySwapInterval();
     s.memoryDC = CreateCompatibleDC(nullptr);
@@ -81,12 +92,13 @@ bool buildSurface(PlatformSurface& s, HWND parent, std::int32_t width, std::int3
 // memory device context either way.
 bool buildSoftwareSurface(PlatformSurface& s, HWND parent, std::int32_t width, std::int32_t height, bool child) {
     if (child) {
+        if (!usableParent(parent, child)) return failed("bad parent window");
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         registerClassOnce(instance);
         s.window = createWindow(instance, parent, width, height, true);
-        if (!s.window) return false;
+        if (!s.window) return failed("the child window could not be made");
         s.frameDC = CreateCompatibleDC(nullptr);
-        if (!s.frameDC) return false;
+        if (!s.frameDC) return failed("no memory device context");
         SetWindowLongPtrW(s.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&s));
     }
     s.memoryDC = CreateCompatibleDC(nullptr);
@@ -190,16 +202,20 @@ namespace platform {
 
 PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
                                      SurfaceKind kind) {
+    surfaceFailure = "";
     auto* s = new PlatformSurface();
     s->kind = kind;
     const HWND parentWindow = reinterpret_cast<HWND>(parent);
     const bool built = kind == SurfaceKind::Software ? buildSoftwareSurface(*s, parentWindow, width, height, child)
                                                      : buildSurface(*s, parentWindow, width, height, child);
     if (built) return s;
+    if (!*surfaceFailure) surfaceFailure = "the surface could not be made";
     // Nothing of a failed creation stays behind: no window, no device context.
     releaseSurfaceObjects(s, nullptr, 0);
     return nullptr;
 }
+
+const char* lastSurfaceFailure() { return surfaceFailure; }
 
 // A hidden pop-up window sets no size limit of its own; GL's viewport limit applies.
 bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {

@@ -78,43 +78,47 @@ bool frameVisual(::Display* x, const XWindowAttributes& parentAttributes, XVisua
 bool buildSoftwareChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width,
                                std::int32_t height) {
     surface.display = sharedDisplay();
-    if (!surface.display) return false;
+    if (!surface.display) return failed("no display");
     XErrorTrap trap(surface.display);
     XWindowAttributes parentAttributes{};
     if (!XGetWindowAttributes(surface.display, static_cast<::Window>(parent), &parentAttributes) || trap.failed())
-        return false;
+        return failed("bad parent window");
     XVisualInfo visual{};
-    if (!frameVisual(surface.display, parentAttributes, visual)) return false;
-    if (!createChildWindow(surface, parent, parentAttributes, visual, width, height) || trap.failed()) return false;
+    if (!frameVisual(surface.display, parentAttributes, visual)) return failed("no 24-bit true-colour visual");
+    if (!createChildWindow(surface, parent, parentAttributes, visual, width, height) || trap.failed())
+        return failed("the child window could not be made");
     surface.visual = visual.visual;
     surface.gc = XCreateGC(surface.display, surface.window, 0, nullptr);
-    if (!surface.gc) return false;
+    if (!surface.gc) return failed("no graphics context");
     surface.offerSharedMemory = serverCanShareMemory(surface.display);
     return !trap.failed();
 }
 
 bool buildChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height) {
     surface.display = sharedDisplay();
-    if (!surface.display) return false;
+    if (!surface.display) return failed("no display");
     surface.eglDisplay = x11EglDisplay(surface.display);
-    if (surface.eglDisplay == EGL_NO_DISPLAY) return false;
+    if (surface.eglDisplay == EGL_NO_DISPLAY) return failed("no EGL display");
 
     XErrorTrap trap(surface.display);
     XWindowAttributes parentAttributes{};
     if (!XGetWindowAttributes(surface.display, static_cast<::Window>(parent), &parentAttributes) || trap.failed())
-        return false;
+        return failed("bad parent window");
     const EGLConfig config = chooseConfig(surface.eglDisplay, EGL_WINDOW_BIT, surface.display, parentAttributes.depth);
     XVisualInfo visual{};
-    if (!config || !visualOfConfig(surface.display, surface.eglDisplay, config, visual)) return false;
-    if (!createChildWindow(surface, parent, parentAttributes, visual, width, height) || trap.failed()) return false;
+    if (!config || !visualOfConfig(surface.display, surface.eglDisplay, config, visual))
+        return failed("no suitable pixel format");
+    if (!createChildWindow(surface, parent, parentAttributes, visual, width, height) || trap.failed())
+        return failed("the child window could not be made");
 
     surface.eglSurface = eglCreatePlatformWindowSurface(surface.eglDisplay, config, &surface.window, nullptr);
-    if (surface.eglSurface == EGL_NO_SURFACE) return false;
+    if (surface.eglSurface == EGL_NO_SURFACE) return failed("no EGL window surface");
     surface.eglContext = createGlContext(surface.eglDisplay, config);
-    if (surface.eglContext == EGL_NO_CONTEXT) return false;
-    if (!eglMakeCurrent(surface.eglDisplay, surface.eglSurface, surface.eglSurface, surface.eglContext)) return false;
+    if (surface.eglContext == EGL_NO_CONTEXT) return failed("no OpenGL context");
+    if (!eglMakeCurrent(surface.eglDisplay, surface.eglSurface, surface.eglSurface, surface.eglContext))
+        return failed("the OpenGL context could not be made current");
     eglSwapInterval(surface.eglDisplay, swapIntervalFromEnv(std::getenv("TESSELKIT_VSYNC")));
-    return !trap.failed();
+    return !trap.failed() || failed("the X server refused the window");
 }
 
 }  // namespace glsurface

@@ -36,21 +36,23 @@ bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {
 
 bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
     surface.eglDisplay = headlessEglDisplay();
-    if (surface.eglDisplay == EGL_NO_DISPLAY) return false;
+    if (surface.eglDisplay == EGL_NO_DISPLAY) return failed("no headless EGL display");
     const EGLConfig config = chooseConfig(surface.eglDisplay, EGL_PBUFFER_BIT, nullptr, 0);
-    if (!config) return false;
+    if (!config) return failed("no suitable pixel format");
     // A size beyond what the driver can back is a failure, not a giant allocation.
     if (!withinLimit(surface.eglDisplay, config, EGL_MAX_PBUFFER_WIDTH, width) ||
         !withinLimit(surface.eglDisplay, config, EGL_MAX_PBUFFER_HEIGHT, height))
-        return false;
+        return failed("larger than the driver renders offscreen");
 
     const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     surface.eglSurface = eglCreatePbufferSurface(surface.eglDisplay, config, size);
-    if (surface.eglSurface == EGL_NO_SURFACE) return false;
+    if (surface.eglSurface == EGL_NO_SURFACE) return failed("no offscreen EGL surface");
     surface.eglContext = createGlContext(surface.eglDisplay, config);
-    if (surface.eglContext == EGL_NO_CONTEXT) return false;
+    if (surface.eglContext == EGL_NO_CONTEXT) return failed("no OpenGL context");
     // The pbuffer is the one buffer drawn into and read back by the probe.
-    return eglMakeCurrent(surface.eglDisplay, surface.eglSurface, surface.eglSurface, surface.eglContext) == EGL_TRUE;
+    if (eglMakeCurrent(surface.eglDisplay, surface.eglSurface, surface.eglSurface, surface.eglContext) != EGL_TRUE)
+        return failed("the OpenGL context could not be made current");
+    return true;
 }
 
 }  // namespace glsurface

@@ -22,6 +22,10 @@ bool buildChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int
 bool buildSoftwareChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width,
                                std::int32_t height);
 
+// Records why building failed (a static text, for lastSurfaceFailure) and
+// returns false, so a failing step reads `return failed("...")`.
+bool failed(const char* why);
+
 // A window dimension as X takes it: 1 to 32767.
 inline unsigned int xWindowSize(std::int32_t v) {
     return v < 1 ? 1u : v > 32767 ? 32767u : static_cast<unsigned int>(v);

@@ -22,6 +22,8 @@ void destroyDrawing(PlatformSurface& surface) {
     if (surface.colormap) XFreeColormap(surface.display, surface.colormap);
 }
 
+thread_local const char* surfaceFailure = "";
+
 bool build(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child) {
     if (surface.kind == SurfaceKind::Software) {
         // The probe draws in memory and presents nowhere: nothing to make.
@@ -32,13 +34,22 @@ bool build(PlatformSurface& surface, std::uintptr_t parent, std::int32_t width, 
 
 }  // namespace
 
+bool failed(const char* why) {
+    surfaceFailure = why;
+    return false;
+}
+
 namespace platform {
+
+const char* lastSurfaceFailure() { return surfaceFailure; }
 
 PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
                                      SurfaceKind kind) {
+    surfaceFailure = "";
     auto* surface = new PlatformSurface();
     surface->kind = kind;
     if (!build(*surface, parent, width, height, child)) {
+        if (!*surfaceFailure) surfaceFailure = "the surface could not be made";
         releaseSurfaceObjects(surface, nullptr, 0);
         return nullptr;
     }
