@@ -283,9 +283,29 @@ void printRenderers(const Options& o) {
 
 // ---- the side-by-side run ------------------------------------------------------
 
-int runAll(const Options& o) {
+// What the side-by-side run measures: the table frame through cairo, through
+// the library on llvmpipe and as a replay of its recorded GL calls, plus the
+// no-op driver child, allocations, draw statistics and cold frames.
+struct SideBySide {
+    std::vector<double> cairoRounds, glRounds, replayRounds;
+    double cairoCold = 0, glCold = 0;
+    std::uint32_t glFill = 0, cairoFill = 0;
+    std::size_t cairoGlyphs = 0;
+    NoopFigures noop;
+    bench::AllocationCounts worst, replayCounts;
+    DrawStats steady, coldStats;
+    std::size_t distinct = 0;
+    bool coldReset = false;
+    double secondCold = 0;
+    std::size_t secondDistinct = 0;
+    std::size_t streamBytes = 0;
+    std::size_t recordedCalls = 0;
+    bool recordingIncomplete = false;
+};
+
+bool measureSideBySide(const Options& o, SideBySide& f) {
     Bench b;
-    if (!b.start()) return 1;
+    if (!b.start()) return false;
     const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
 
     // Cold frame: fresh surface, fonts, atlas.
@@ -381,33 +401,46 @@ int runAll(const Options& o) {
 
     const NoopFigures noop = noopChild(o);
 
-    const double cairoMs = median(cairoRounds), glMs = median(glRounds), replayMs = median(replayRounds);
-    const double glyphs = steady.glyphQuads;
-    std::printf("glsurface-bench: table frame %dx%d, %d bytes, %u glyph quads, %u solid quads\n", kWidth, kHeight,
-                b.stream.size(), steady.glyphQuads, steady.solidQuads);
+    f.cairoRounds = cairoRounds, f.glRounds = glRounds, f.replayRounds = replayRounds;
+    f.cairoCold = cairoCold, f.glCold = glCold;
+    f.glFill = glFill, f.cairoFill = cairoFill, f.cairoGlyphs = cairoGlyphs;
+    f.noop = noop, f.worst = worst, f.replayCounts = replayCounts;
+    f.steady = steady, f.coldStats = coldStats, f.distinct = distinct, f.coldReset = coldReset;
+    f.secondCold = secondCold, f.secondDistinct = secondDistinct;
+    f.streamBytes = b.stream.size();
+    f.recordedCalls = recording.calls.size(), f.recordingIncomplete = recording.unreplayable;
+    return true;
+}
+
+// Prints the figures of the side-by-side run, section by section.
+void printSideBySide(const Options& o, const SideBySide& f) {
+    const double cairoMs = median(f.cairoRounds), glMs = median(f.glRounds), replayMs = median(f.replayRounds);
+    const double glyphs = f.steady.glyphQuads;
+    std::printf("glsurface-bench: table frame %dx%d, %zu bytes, %u glyph quads, %u solid quads\n", kWidth, kHeight,
+                f.streamBytes, f.steady.glyphQuads, f.steady.solidQuads);
     std::printf("  medians of %d rounds x %d frames (round medians in brackets)\n\n", o.rounds, o.frames);
     if (!kHaveCairo) std::printf("1. against cairo: cairo was not found at build time; no cairo figures\n");
     if (kHaveCairo)
         std::printf("1. against cairo (ARGB32 image, subpixel text, %zu glyphs at the library's positions)\n",
-                    cairoGlyphs);
-    if (kHaveCairo) std::printf("   cairo                      %8.3f ms/frame  [%s]\n", cairoMs, list(cairoRounds).c_str());
-    std::printf("   glsurface on llvmpipe      %8.3f ms/frame  [%s]\n", glMs, list(glRounds).c_str());
+                    f.cairoGlyphs);
+    if (kHaveCairo) std::printf("   cairo                      %8.3f ms/frame  [%s]\n", cairoMs, list(f.cairoRounds).c_str());
+    std::printf("   glsurface on llvmpipe      %8.3f ms/frame  [%s]\n", glMs, list(f.glRounds).c_str());
     if (kHaveCairo) {
         std::printf("   ratio cairo / glsurface    %8.2f\n", cairoMs / glMs);
-        std::printf("   cold frame: cairo %.3f ms, glsurface %.3f ms\n", cairoCold, glCold);
-        std::printf("   same cell fill: glsurface %06X, cairo %06X\n", glFill, cairoFill);
+        std::printf("   cold frame: cairo %.3f ms, glsurface %.3f ms\n", f.cairoCold, f.glCold);
+        std::printf("   same cell fill: glsurface %06X, cairo %06X\n", f.glFill, f.cairoFill);
     }
     std::printf("\n");
 
     std::printf("2. library CPU cost (Mesa no-op driver, child process with GALLIUM_NOOP=1)\n");
-    if (noop.ok) {
-        std::printf("   frame                      %8.4f ms/frame  [%s]\n", noop.frameMs, list(noop.rounds).c_str());
-        std::printf("   per glyph                  %8.1f ns\n", noop.frameMs * 1e6 / noop.glyphs);
+    if (f.noop.ok) {
+        std::printf("   frame                      %8.4f ms/frame  [%s]\n", f.noop.frameMs, list(f.noop.rounds).c_str());
+        std::printf("   per glyph                  %8.1f ns\n", f.noop.frameMs * 1e6 / f.noop.glyphs);
         if (kHaveCairo)
-            std::printf("   share of cairo's frame     1/%.1f (goal at most 1/%.0f: %s)\n", cairoMs / noop.frameMs,
+            std::printf("   share of cairo's frame     1/%.1f (goal at most 1/%.0f: %s)\n", cairoMs / f.noop.frameMs,
                         1.0 / kGoalNoopShareOfCairo,
-                        noop.frameMs <= cairoMs * kGoalNoopShareOfCairo ? "met" : "missed");
-        std::printf("   nothing rasterised         %s\n", noop.rasterised ? "NO: pixels were drawn" : "yes (verified)");
+                        f.noop.frameMs <= cairoMs * kGoalNoopShareOfCairo ? "met" : "missed");
+        std::printf("   nothing rasterised         %s\n", f.noop.rasterised ? "NO: pixels were drawn" : "yes (verified)");
     } else {
         std::printf("   child run failed\n");
     }
@@ -415,35 +448,41 @@ int runAll(const Options& o) {
 
     std::printf("3. heap allocations per steady frame (worst of 10)\n");
     std::printf("   operator new (our code)    %8llu  (goal 0: %s)\n",
-                static_cast<unsigned long long>(worst.operatorNew), worst.operatorNew == 0 ? "met" : "missed");
+                static_cast<unsigned long long>(f.worst.operatorNew), f.worst.operatorNew == 0 ? "met" : "missed");
     std::printf("   malloc family, any library %8llu  (the replayed GL calls alone: %llu, so Mesa's)\n\n",
-                static_cast<unsigned long long>(worst.mallocs),
-                static_cast<unsigned long long>(replayCounts.mallocs));
+                static_cast<unsigned long long>(f.worst.mallocs),
+                static_cast<unsigned long long>(f.replayCounts.mallocs));
 
-    const std::uint32_t batched = steady.flushes * 3;
+    const std::uint32_t batched = f.steady.flushes * 3;
     std::printf("4. draw calls per steady frame (DrawStats)\n");
     std::printf("   draw calls %u: %u flushes (at most 1 solid + 2 glyph calls each), %u immediate records\n",
-                steady.drawCalls, steady.flushes, steady.drawCalls > batched ? steady.drawCalls - batched : 0);
-    std::printf("   texture binds %u, atlas uploads %u, atlas resets %u\n\n", steady.textureBinds, steady.atlasUploads,
-                steady.atlasResets);
+                f.steady.drawCalls, f.steady.flushes, f.steady.drawCalls > batched ? f.steady.drawCalls - batched : 0);
+    std::printf("   texture binds %u, atlas uploads %u, atlas resets %u\n\n", f.steady.textureBinds, f.steady.atlasUploads,
+                f.steady.atlasResets);
 
     std::printf("5. cold frame (fresh surface)\n");
-    std::printf("   %zu distinct glyphs, %u atlas uploads%s\n", distinct, coldStats.atlasUploads,
-                coldReset ? " (the atlas was wiped)" : "");
+    std::printf("   %zu distinct glyphs, %u atlas uploads%s\n", f.distinct, f.coldStats.atlasUploads,
+                f.coldReset ? " (the atlas was wiped)" : "");
     std::printf("   first surface of the process: %.3f ms, %.1f us per distinct glyph (%.1f us above a steady frame)\n",
-                glCold, glCold * 1e3 / static_cast<double>(distinct),
-                (glCold - glMs) * 1e3 / static_cast<double>(distinct));
-    if (secondDistinct > 0)
+                f.glCold, f.glCold * 1e3 / static_cast<double>(f.distinct),
+                (f.glCold - glMs) * 1e3 / static_cast<double>(f.distinct));
+    if (f.secondDistinct > 0)
         std::printf("   a second fresh surface:       %.3f ms, %.1f us per distinct glyph (%.1f us above a steady frame)\n\n",
-                    secondCold, secondCold * 1e3 / static_cast<double>(secondDistinct),
-                    (secondCold - glMs) * 1e3 / static_cast<double>(secondDistinct));
+                    f.secondCold, f.secondCold * 1e3 / static_cast<double>(f.secondDistinct),
+                    (f.secondCold - glMs) * 1e3 / static_cast<double>(f.secondDistinct));
 
-    std::printf("6. minimal loop: the frame's %zu recorded GL calls replayed%s\n", recording.calls.size(),
-                recording.unreplayable ? " (INCOMPLETE: uploads in the frame)" : "");
-    std::printf("   replay                     %8.3f ms/frame  [%s]\n", replayMs, list(replayRounds).c_str());
+    std::printf("6. minimal loop: the frame's %zu recorded GL calls replayed%s\n", f.recordedCalls,
+                f.recordingIncomplete ? " (INCOMPLETE: uploads in the frame)" : "");
+    std::printf("   replay                     %8.3f ms/frame  [%s]\n", replayMs, list(f.replayRounds).c_str());
     std::printf("   glsurface / replay         %8.3f (goal at most %.2f: %s)\n", glMs / replayMs, kGoalOverReplay,
                 glMs <= replayMs * kGoalOverReplay ? "met" : "missed");
     (void)glyphs;
+}
+
+int runAll(const Options& o) {
+    SideBySide figures;
+    if (!measureSideBySide(o, figures)) return 1;
+    printSideBySide(o, figures);
     std::printf("\n");
     printRenderers(o);
     return 0;
