@@ -12,6 +12,11 @@ namespace glsurface {
 
 namespace {
 
+// A line or border width a renderer can draw: above zero. A renderer
+// rejects zero, negative and NaN widths and would keep the width of the
+// line before, so those draw nothing.
+bool drawableWidth(float width) { return width > 0.0f; }
+
 // Fill-only rectangles wait in the QuadBatch; a border draws at once, above
 // everything before it. Both colours negative: nothing, not even a flush.
 void drawRectangle(Surface& surface, const RectangleRecord& r) {
@@ -29,12 +34,16 @@ void drawRectangle(Surface& surface, const RectangleRecord& r) {
         return;
     }
     flushBatches(*surface.renderer);
-    surface.renderer->drawRectangle(r.x, r.y, r.width, r.height, r.fillColour, r.borderColour, r.borderWidth);
+    // A border too thin to see is left out; the fill still draws.
+    const std::int32_t borderColour = drawableWidth(r.borderWidth) ? r.borderColour : -1;
+    if (fill || borderColour >= 0) {
+        surface.renderer->drawRectangle(r.x, r.y, r.width, r.height, r.fillColour, borderColour, r.borderWidth);
+    }
 }
 
 void drawLine(Surface& surface, const LineRecord& r) {
     flushBatches(*surface.renderer);
-    surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
+    if (drawableWidth(r.lineWidth)) surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
 }
 
 // The points are copied out of the stream into storage kept by the surface.
@@ -78,6 +87,8 @@ void prepareRecord(Surface& surface, const Record& record) {
         }
         case Opcode::ClippedText: {
             const ClippedTextRecord& r = record.clippedText;
+            ScissorRect box;
+            if (!clippedTextScissor(r, box)) break;  // draws nothing
             prepareText(surface, r.fontSize, r.flags, r.text, false);
             break;
         }

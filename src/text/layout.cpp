@@ -152,18 +152,26 @@ void drawTextBox(TextContext& text, const TextBoxRecord& record) {
     }
 }
 
+// Whole pixels, defined for every float. A renderer would take a negative
+// size as an error and keep the scissor it had, so it never gets one.
+bool clippedTextScissor(const ClippedTextRecord& record, ScissorRect& box) {
+    box = ScissorRect{truncToInt32(record.clipX), truncToInt32(record.clipY + record.clipHeight),
+                      truncToInt32(record.clipWidth), truncToInt32(record.clipHeight)};
+    return box.width > 0 && box.height > 0;
+}
+
 void drawClippedText(TextContext& text, const ClippedTextRecord& record) {
+    Renderer& renderer = *text.renderer;
+    flushBatches(renderer);  // nothing drawn earlier goes under this scissor box
+    ScissorRect box;
+    if (!clippedTextScissor(record, box)) return;
+
     const float fontSize = record.fontSize;
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(text, fontSize, (record.flags & kTextBold) != 0, rasterSize);
     const float scale = fontSize / static_cast<float>(rasterSize);
     const float baselineY = textBoxBaseline(font.ascent, font.descent, scale, record.clipHeight, record.clipY);
-
-    Renderer& renderer = *text.renderer;
-    flushBatches(renderer);  // nothing drawn earlier goes under this scissor box
-    // Whole pixels, defined for every float.
-    renderer.setScissor(ScissorRect{truncToInt32(record.clipX), truncToInt32(record.clipY + record.clipHeight),
-                                    truncToInt32(record.clipWidth), truncToInt32(record.clipHeight)});
+    renderer.setScissor(box);
 
     const Rgb colour = unpackColour(record.colour);
     std::uint16_t* units = atLeast(text.scratch.units, record.text.count + 1u);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "render/renderer.h"
 #include "stream/records.h"
 
 namespace glsurface {
@@ -16,7 +17,13 @@ struct GlyphBatch;
 void drawTextBox(TextContext& text, const TextBoxRecord& record);
 
 // Clipped text: flush, scissor to the clip rectangle, quads, flush, scissor off.
+// A clip rectangle with no whole pixel (width or height at or below 0, or
+// NaN) draws nothing after the flush.
 void drawClippedText(TextContext& text, const ClippedTextRecord& record);
+
+// The clip rectangle of a clipped text in whole window pixels (defined for
+// every float); false when it holds no pixel.
+bool clippedTextScissor(const ClippedTextRecord& record, ScissorRect& box);
 
 // Appends one quad per drawable code unit; the pen advances for every unit.
 void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,
