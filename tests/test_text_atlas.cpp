@@ -258,33 +258,36 @@ TEST(GlyphAtlas, ABitmapLargerThan1023TexelsIsNeverDrawable) {
     EXPECT_TRUE(sawFit && sawTooWide) << "the sizes tried should straddle the limit";
 }
 
-TEST(GlyphAtlas, AnUnplaceableGlyphStillRunsTheRowAndWipeSteps) {
+// A glyph too large for even an empty atlas neither ends the row nor wipes:
+// the glyphs already placed stay, and packing goes on where it was.
+TEST(GlyphAtlas, AnUnplaceableGlyphNeitherStartsARowNorWipes) {
     TextSurface s;
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& small = s.font(20.0f);
     s.glyph(small, u'H');
     s.glyph(small, u'i');
+    const int penX = s.surface.atlas.penX;
     const int rowHeight = s.surface.atlas.rowHeight;
 
-    // Wide and flat: starts a new row, then is not placed.
-    FontEntry& wide = glsurface::findOrCreateFont(s.surface, 1400, false);
-    const Glyph dash = s.glyph(wide, u'\u2014');
-    ASSERT_GT(dash.width, 1023);
-    ASSERT_LT(dash.height, 1000);
-    EXPECT_FALSE(dash.drawable);
-    EXPECT_EQ(s.surface.atlas.penX, 0);
-    EXPECT_EQ(s.surface.atlas.penY, rowHeight + 1);
-    EXPECT_EQ(drawStats().atlasResets, 0u);
-    EXPECT_EQ(small.glyphs.size(), 2u);
-
-    // Taller than the atlas: wipes at its first lookup, then cached as not drawable.
-    FontEntry& tall = glsurface::findOrCreateFont(s.surface, 2000, false);
-    const Glyph big = s.glyph(tall, u'H');
-    EXPECT_GT(big.height, 1023);
-    EXPECT_FALSE(big.drawable);
-    EXPECT_EQ(drawStats().atlasResets, 1u);
-    EXPECT_EQ(small.glyphs.size(), 0u);
-    EXPECT_EQ(tall.glyphs.size(), 1u);
+    struct Case {
+        std::int32_t rasterSize;
+        char16_t unit;
+        const char* what;
+    } cases[] = {{1400, u'\u2014', "wide and flat"}, {2000, u'H', "taller than the atlas"}};
+    for (const Case& c : cases) {
+        FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
+        const Glyph g = s.glyph(font, c.unit);
+        EXPECT_TRUE(g.width > 1023 || g.height > 1023) << c.what;
+        EXPECT_FALSE(g.drawable) << c.what;
+        EXPECT_EQ(s.surface.atlas.penX, penX) << c.what;
+        EXPECT_EQ(s.surface.atlas.penY, 0) << c.what;
+        EXPECT_EQ(s.surface.atlas.rowHeight, rowHeight) << c.what;
+        EXPECT_EQ(drawStats().atlasResets, 0u) << c.what;
+        EXPECT_EQ(small.glyphs.size(), 2u) << c.what;
+        EXPECT_EQ(font.glyphs.size(), 1u) << c.what << ": cached as not drawable";
+    }
+    const Glyph next = s.glyph(small, u'x');
+    EXPECT_TRUE(placedAt(next, penX, 0)) << "packing goes on in the same row";
 }
 
 TEST(GlyphAtlas, AGlyphThatIsNotDrawableIsNotRasterisedAgain) {

@@ -38,13 +38,15 @@ void placeBitmap(TextContext& text, const RasterisedGlyph& bitmap, Glyph& glyph)
     const std::int64_t edge = atlas.edge;
     const std::int64_t width = bitmap.width;
     const std::int64_t height = bitmap.height;
+    // A bitmap that could not fit even an empty atlas touches nothing: no new
+    // row, no wipe. It stays not drawable.
+    if (width + 1 > edge || height + 1 > edge) return;
     if (std::int64_t{atlas.penX} + 1 + width > edge) {
         atlas.penX = 0;
         atlas.penY += atlas.rowHeight + 1;
         atlas.rowHeight = 0;
     }
     if (std::int64_t{atlas.penY} + 1 + height > edge) makeRoom(text);
-    if (width + 1 > edge || height + 1 > edge) return;  // never fits: stays not drawable
 
     text.renderer->uploadGlyph(atlas.penX, atlas.penY, bitmap.width, bitmap.height, bitmap.pixels.data());
     ++drawStats().atlasUploads;

@@ -13,8 +13,8 @@ struct RasterisedGlyph;
 
 // Places `bitmap` at the atlas pen and fills in `glyph`'s atlas rectangle,
 // making it drawable. Starts a new row when the bitmap does not fit beside
-// the last, and wipes the atlas when it does not fit below; a bitmap larger
-// than the atlas stays not drawable.
+// the last, and wipes the atlas when it does not fit below; a bitmap that
+// could not fit even an empty atlas stays not drawable and changes nothing.
 void placeBitmap(TextContext& text, const RasterisedGlyph& bitmap, Glyph& glyph);
 
 // Wipes the atlas in place and empties every glyph cache of the surface.
