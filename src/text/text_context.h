@@ -25,10 +25,11 @@ struct AtlasState {
 
 // The fonts of a surface, and the one the last text record resolved to (by
 // the bits of its requested size, its weight and the quantisation mode: text
-// records mostly repeat the font of the record before). Entries live as long
-// as the surface, so the pointer stays valid.
+// records mostly repeat the font of the record before). The table never
+// evicts `recent`, so the pointer stays valid.
 struct FontCache {
     FontTable table;
+    std::uint64_t clock = 0;  // counts findOrCreateFont calls, for least-recently-used eviction
     FontEntry* recent = nullptr;
     std::uint32_t recentSizeBits = 0;
     std::int32_t recentRasterSize = 0;

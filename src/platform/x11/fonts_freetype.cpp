@@ -284,6 +284,12 @@ PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool
     return font;
 }
 
+void releaseFont(PlatformSurface& surface, PlatformFont* font) {
+    if (!font) return;
+    if (surface.fontContext && surface.fontContext->current == font) surface.fontContext->current = nullptr;
+    deleteFont(font);
+}
+
 bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics) {
     makeCurrent(surface, font);
     if (!font) return false;
