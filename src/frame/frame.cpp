@@ -118,6 +118,11 @@ void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t
     flushBatches(*surface.renderer);
 }
 
+void abandonFrame(Surface& surface) noexcept {
+    clearBatches();
+    if (surface.renderer) surface.renderer->clearScissor();
+}
+
 void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background) {
     beginFrame(surface, background);
     prepareGlyphs(surface, stream, length);
