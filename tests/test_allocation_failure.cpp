@@ -196,18 +196,22 @@ TEST(AllocationFailure, AFailedProbeReturnsTheFailureValue) {
     const std::uint32_t expected = gpu_probe_pixel(w.data(), w.size(), kWidth, kHeight, 20, 10);
     ASSERT_NE(expected, GLSURFACE_PROBE_FAILED);
     std::uint32_t pixel = 0;
+    long failedProbes = 0;
     // Each probe makes and releases a surface: every allocation up to 32,
-    // then a growing stride.
+    // then a growing stride. A failure the library gets over (a font context
+    // made later) still gives the right pixel.
     failEachAllocation([](long) {}, [&] { pixel = gpu_probe_pixel(w.data(), w.size(), kWidth, kHeight, 20, 10); },
                        [&](long n, bool failed) {
-                           if (failed) {
-                               EXPECT_EQ(pixel, GLSURFACE_PROBE_FAILED) << "allocation " << n;
+                           if (pixel == GLSURFACE_PROBE_FAILED) {
+                               ++failedProbes;
+                               EXPECT_TRUE(failed) << "allocation " << n;
                                EXPECT_EQ(std::string(glsurface::lastError()), "gpu_probe_pixel: out of memory");
                            } else {
-                               EXPECT_EQ(pixel, expected);
+                               EXPECT_EQ(pixel, expected) << "allocation " << n;
                            }
                        },
                        [](long n) { return n < 32 ? 1 : n / 8; });
+    EXPECT_GT(failedProbes, 3);
 }
 
 TEST(AllocationFailure, AFailedAttachReturnsNull) {
@@ -222,17 +226,30 @@ TEST(AllocationFailure, AFailedAttachReturnsNull) {
     const GlsNativeWindow parent = static_cast<GlsNativeWindow>(window);
 #endif
     GlsSurfaceHandle handle = nullptr;
-    failEachAllocation([](long) {}, [&] { handle = gpu_attach(parent, 100, 100); },
+    long nulls = 0;
+    // A surface that could be made anyway draws text: it makes its font
+    // context at its first font when making it with the surface failed.
+    const StreamWriter frame = checkFrame();
+    failEachAllocation([](long) {}, [&] { handle = gpu_attach(parent, kWidth, kHeight); },
                        [&](long n, bool failed) {
-                           if (failed) {
-                               EXPECT_EQ(handle, nullptr) << "allocation " << n;
+                           if (handle == nullptr) {
+                               ++nulls;
+                               EXPECT_TRUE(failed) << "allocation " << n;
                                EXPECT_EQ(std::string(glsurface::lastError()), "gpu_attach: out of memory");
-                           } else {
-                               EXPECT_NE(handle, nullptr);
+                               return;
+                           }
+                           glsurface::setLastError("");
+                           gpu_render(handle, frame.data(), frame.size(), 0, 0);
+                           EXPECT_EQ(std::string(glsurface::lastError()), "") << "allocation " << n;
+                           auto* surface = reinterpret_cast<glsurface::Surface*>(handle);
+                           EXPECT_FALSE(surface->fonts.table.empty());
+                           for (const auto& [key, entry] : surface->fonts.table) {
+                               EXPECT_NE(entry.font, nullptr) << "allocation " << n;
                            }
                            gpu_detach(handle);
                        },
                        everyOne);
+    EXPECT_GT(nulls, 0);
 #ifndef _WIN32
     XDestroyWindow(display, window);
     XCloseDisplay(display);
