@@ -122,9 +122,14 @@ void flushBeforeWipe(TextContext& text) {
 void prepareText(Surface& surface, float fontSize, std::uint8_t flags, const TextRun& text, bool ellipsis) {
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(surface, fontSize, (flags & kTextBold) != 0, rasterSize);
-    const bool& full = surface.atlas.prepassFull;
-    for (std::uint32_t i = 0; i < text.count && !full; ++i) lookupGlyph(surface, font, text.at(i));
-    if (ellipsis && !full) lookupGlyph(surface, font, kEllipsis);
+    // Only a miss can fill the atlas: hits cost what a lookup costs.
+    for (std::uint32_t i = 0; i < text.count; ++i) {
+        const std::uint16_t unit = text.at(i);
+        if (font.glyphs.find(unit)) continue;
+        addGlyph(surface, font, unit);
+        if (surface.atlas.prepassFull) return;
+    }
+    if (ellipsis) lookupGlyph(surface, font, kEllipsis);
 }
 
 void prepareRecord(Surface& surface, const Record& record) {
