@@ -66,19 +66,20 @@ int lit(const FrameImage& image, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-// Two glyphs at sizes where each once filled most of the atlas: "WM" took a
-// wipe per code unit (three per unit in a box text), and at 5000 pixels
-// nothing was drawn at all. Now each glyph is made once, at a raster size
-// that lets them share the atlas, and drawn scaled.
+// Two glyphs at sizes where each once filled most of the atlas or more:
+// such pairs took a wipe per code unit (three per unit in a box text), and a
+// glyph taller than the atlas was never drawn. Now each glyph is made once,
+// at a raster size that lets them share the atlas, and drawn scaled.
 TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
-    const std::u16string text = repeated(u"WM", 40);
+    const std::u16string text = repeated(u"\u2588W", 40);  // a full block, then a W
     for (float size : {900.0f, 5000.0f}) {
         for (char opcode : {'T', 'X'}) {
             FrameSurface s(600, 400);
             ASSERT_TRUE(s.ok());
             // The font's ascent and descent are about 1.16 times its size.
-            // The frame shows the top of the W's first stroke: the baseline
-            // 0.6 em below row 300, the pen 0.05 em left of column 300.
+            // The baseline lies 0.6 em below row 300 and the pen 0.05 em left
+            // of column 300, so the block (ascent to descent, about 0.6 em
+            // wide) covers the frame from column 300 on.
             StreamWriter w;
             const float baseline = 300.0f + 0.6f * size;
             const float pen = 300.0f - 0.05f * size;
@@ -90,8 +91,8 @@ TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
             }
             const FrameImage first = s.draw(w);
             EXPECT_EQ(drawStats().atlasResets, 0u) << opcode << " at " << size;
-            EXPECT_LE(drawStats().atlasUploads, 3u) << opcode << " at " << size << ": W, M and the ellipsis";
-            EXPECT_GT(lit(first, 0, 0, 600, 400), 500) << opcode << " at " << size << ": the text is drawn";
+            EXPECT_LE(drawStats().atlasUploads, 3u) << opcode << " at " << size << ": the block, W and the ellipsis";
+            EXPECT_EQ(lit(first, 320, 50, 600, 350), 280 * 300) << opcode << " at " << size << ": the block is drawn";
             const FrameImage second = s.draw(w);
             EXPECT_EQ(drawStats().atlasUploads, 0u) << opcode << " at " << size;
             EXPECT_TRUE(framesEqual(second, first)) << opcode << " at " << size;
