@@ -243,4 +243,56 @@ TEST_P(Hostile, HostileRecordsInOneFrameThroughTheProbe) {
 
 GLSURFACE_ON_BOTH_RENDERERS(Hostile);
 
+// Values an OpenGL renderer rejects must not inherit what came before: a
+// clip rectangle without a whole pixel, and line or border widths at or
+// below zero or NaN, draw nothing (a border's fill still draws), however
+// wide the line before them was and whatever scissor was in force.
+TEST(Hostile, RejectedSizesDrawNothing) {
+    constexpr int kFrame = 128;
+    // Pixels of `rgb` in [x0, x1) x [y0, y1).
+    auto count = [](const FrameImage& image, int x0, int y0, int x1, int y1, std::uint32_t rgb) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += rgbAt(image, x, y) == rgb ? 1 : 0;
+        return n;
+    };
+    glsurface::RendererKind kind = glsurface::RendererKind::OpenGl;
+    auto render = [&kind](const StreamWriter& w) {
+        FrameImage image;
+        OffscreenOptions options;
+        options.renderer = kind;
+        EXPECT_TRUE(glsurface::renderOffscreen(w.data(), w.size(), kFrame, kFrame, options, image));
+        return image;
+    };
+    const std::u16string text(10, u'H');
+    for (glsurface::RendererKind each : {glsurface::RendererKind::OpenGl, glsurface::RendererKind::Software}) {
+        kind = each;
+        SCOPED_TRACE(each == glsurface::RendererKind::OpenGl ? "OpenGL renderer" : "software renderer");
+        for (float bad : {0.0f, -1.0f, -0.0f, -1e9f, kNaN, -kInf, 0.5f}) {
+            // Clipped text: first one over the whole frame, whose scissor box
+            // OpenGL keeps, then the one with no pixel in its clip.
+            for (int field = 0; field < 2; ++field) {
+                StreamWriter w;
+                w.clippedText(0, 0, kFrame, kFrame, 0, 0x00FF00, 8.0f, 0, u"");
+                w.clippedText(50, 50, field == 0 ? bad : 30.0f, field == 1 ? bad : 30.0f, 3, 0xFFFFFF, 40.0f, 0, text);
+                const FrameImage image = render(w);
+                EXPECT_EQ(count(image, 0, 0, kFrame, kFrame, 0xFFFFFF), 0)
+                    << "clip " << (field == 0 ? "width " : "height ") << describe(bad);
+            }
+            if (bad > 0.0f) continue;  // a clip with no whole pixel, but a line width that draws
+            // A 50-pixel line, then a line and a border of the bad width.
+            StreamWriter w;
+            w.line(0, 10, 30, 10, 0x0000FF, 50.0f);
+            w.line(60, 100, 120, 100, 0xFFFFFF, bad);
+            w.rectangle(60, 40, 40, 30, -1, 0xFF0000, bad);
+            w.rectangle(60, 75, 20, 10, 0x00FF00, 0xFF0000, bad);
+            const FrameImage image = render(w);
+            EXPECT_EQ(count(image, 40, 36, kFrame, kFrame, 0xFFFFFF), 0) << "line width " << describe(bad);
+            EXPECT_EQ(count(image, 40, 36, kFrame, kFrame, 0xFF0000), 0) << "border width " << describe(bad);
+            EXPECT_EQ(count(image, 40, 36, kFrame, kFrame, 0x00FF00), 20 * 10) << "the fill of border width "
+                                                                              << describe(bad);
+        }
+    }
+}
+
 }  // namespace

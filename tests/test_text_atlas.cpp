@@ -1,6 +1,6 @@
 // Glyph cache and atlas: shelf packing with one-texel gaps, the row break,
-// the wipe when full, glyphs that can never be placed, and advances measured
-// independently of the raster size. Real glyphs from the platform's fonts; a
+// the wipe when full, glyphs too large for the atlas at their own size, and
+// advances measured independently of the raster size. Real glyphs from the platform's fonts; a
 // few cases are set up by placing the atlas pen directly.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "render/batches.h"
 #include "render/opengl/opengl_renderer.h"
 #include "support/text_surface.h"
+#include "text/atlas.h"
 #include "text/rasteriser.h"
 
 namespace {
@@ -77,7 +78,8 @@ std::vector<std::uint8_t> atlasRegion(const std::vector<std::uint8_t>& atlas, in
 
 TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
     // A blank has an empty black box with some font renderers (not with
-    // all); a capital at raster size 2000 is taller than the atlas anywhere.
+    // all); a capital at raster size 2000 is taller than the atlas anywhere
+    // and is drawn from a smaller raster size.
     struct Case {
         std::int32_t rasterSize;
         char16_t unit;
@@ -95,7 +97,10 @@ TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
         EXPECT_EQ(s.surface.atlas.edge, kAtlas);
         EXPECT_EQ(gl(s).boundTexture(), gl(s).atlasTexture());
         EXPECT_GT(g.advance, 0.0f) << "it still moves the pen";
-        if (g.drawable) continue;
+        if (g.drawable) {
+            EXPECT_EQ(drawStats().atlasUploads, 1u);
+            continue;
+        }
         ++notDrawable;
         EXPECT_EQ(g.texLeft, 0.0f);
         EXPECT_EQ(g.texBottom, 0.0f);
@@ -104,7 +109,7 @@ TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
         EXPECT_EQ(drawStats().atlasUploads, 0u);
         EXPECT_TRUE(zeroOutside(s.atlasTexels(), {}));
     }
-    EXPECT_GE(notDrawable, 1);
+    EXPECT_LE(notDrawable, 1);
 }
 
 TEST(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
@@ -225,94 +230,140 @@ TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
     EXPECT_TRUE(placedAt(again, g.width + 1, 0));
 }
 
-// Raster sizes at which one glyph's padded bitmap crosses 1023 texels.
-TEST(GlyphAtlas, ABitmapLargerThan1023TexelsIsNeverDrawable) {
+// Raster sizes at which one glyph's padded bitmap crosses half the atlas:
+// up to it the bitmap is placed as made; beyond it the glyph is made again
+// from a power-of-two raster size small enough and its quad scaled up, so it
+// comes out about as wide as the large bitmap would be.
+TEST(GlyphAtlas, ABitmapLargerThanHalfTheAtlasIsMadeFromASmallerRasterSize) {
     TextSurface s;
     GLSURFACE_REQUIRE_SURFACE(s);
+    ASSERT_EQ(glsurface::kLargestGlyphExtent, 512);
     // U+2014, a wide and flat dash: find the raster sizes around the limit.
     const char16_t dash = u'\u2014';
-    FontEntry& probe = s.font(1000.0f);
-    const int widthAt1000 = s.glyph(probe, dash).width;
-    ASSERT_GT(widthAt1000, 500);
-    const int around = static_cast<int>(1000.0 * 1023.0 / widthAt1000);
+    FontEntry& probe = s.font(400.0f);
+    const int widthAt400 = s.glyph(probe, dash).width;
+    ASSERT_GT(widthAt400, 200);
+    ASSERT_LE(widthAt400, 512);
+    const int around = static_cast<int>(400.0 * 512.0 / widthAt400);
     bool sawFit = false;
-    bool sawTooWide = false;
+    bool sawReduced = false;
     for (int r = around - 4; r <= around + 4; ++r) {
         glsurface::resetAtlas(s.surface);
         FontEntry& font = glsurface::findOrCreateFont(s.surface, r, false);
         const std::uint32_t uploads = drawStats().atlasUploads;
         const Glyph g = s.glyph(font, dash);
-        ASSERT_LT(g.height, 1000) << "raster size " << r;
-        const bool fits = g.width <= 1023;
-        sawFit |= fits;
-        sawTooWide |= !fits;
-        EXPECT_EQ(g.drawable, fits) << "padded width " << g.width << " at raster size " << r;
-        EXPECT_EQ(drawStats().atlasUploads, uploads + (fits ? 1u : 0u));
-        if (fits) {
-            EXPECT_TRUE(placedAt(g, 0, 0));
+        EXPECT_TRUE(g.drawable) << "raster size " << r;
+        EXPECT_LE(g.width, 512) << "raster size " << r;
+        EXPECT_EQ(drawStats().atlasUploads, uploads + 1) << "raster size " << r;
+        EXPECT_TRUE(placedAt(g, 0, 0)) << "raster size " << r;
+        const float expectedWidth = static_cast<float>(widthAt400) * static_cast<float>(r) / 400.0f;
+        EXPECT_NEAR(g.quadWidth, expectedWidth, expectedWidth * 0.03f) << "raster size " << r;
+        if (g.quadWidth == static_cast<float>(g.width)) {
+            sawFit = true;
+            EXPECT_EQ(font.glyphs.size(), 1u);
         } else {
-            EXPECT_EQ(g.texRight, 0.0f);
+            sawReduced = true;
+            EXPECT_LT(static_cast<float>(g.width), g.quadWidth) << "raster size " << r;
+            // Made at a power of two below the raster size.
+            bool smallerFont = false;
+            for (const auto& [key, entry] : s.surface.fonts.table) {
+                const std::int32_t size = entry.rasterSize;
+                smallerFont |= size < r && (size & (size - 1)) == 0;
+            }
+            EXPECT_TRUE(smallerFont) << "raster size " << r;
         }
         EXPECT_GT(g.advance, 0.0f);
     }
-    EXPECT_TRUE(sawFit && sawTooWide) << "the sizes tried should straddle the limit";
+    EXPECT_TRUE(sawFit && sawReduced) << "the sizes tried should straddle the limit";
 }
 
-TEST(GlyphAtlas, AnUnplaceableGlyphStillRunsTheRowAndWipeSteps) {
+// A bitmap too large for even an empty atlas neither ends the row nor wipes:
+// the glyphs already placed stay, and packing goes on where it was.
+TEST(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
     TextSurface s;
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& small = s.font(20.0f);
     s.glyph(small, u'H');
     s.glyph(small, u'i');
+    const int penX = s.surface.atlas.penX;
     const int rowHeight = s.surface.atlas.rowHeight;
+    const std::uint32_t uploads = drawStats().atlasUploads;
 
-    // Wide and flat: starts a new row, then is not placed.
-    FontEntry& wide = glsurface::findOrCreateFont(s.surface, 1400, false);
-    const Glyph dash = s.glyph(wide, u'\u2014');
-    ASSERT_GT(dash.width, 1023);
-    ASSERT_LT(dash.height, 1000);
-    EXPECT_FALSE(dash.drawable);
-    EXPECT_EQ(s.surface.atlas.penX, 0);
-    EXPECT_EQ(s.surface.atlas.penY, rowHeight + 1);
-    EXPECT_EQ(drawStats().atlasResets, 0u);
-    EXPECT_EQ(small.glyphs.size(), 2u);
-
-    // Taller than the atlas: wipes at its first lookup, then cached as not drawable.
-    FontEntry& tall = glsurface::findOrCreateFont(s.surface, 2000, false);
-    const Glyph big = s.glyph(tall, u'H');
-    EXPECT_GT(big.height, 1023);
-    EXPECT_FALSE(big.drawable);
-    EXPECT_EQ(drawStats().atlasResets, 1u);
-    EXPECT_EQ(small.glyphs.size(), 0u);
-    EXPECT_EQ(tall.glyphs.size(), 1u);
+    struct Case {
+        int width, height;
+    } cases[] = {{1100, 20}, {20, 1024}, {std::numeric_limits<std::int32_t>::max(), 3}};
+    for (const Case& c : cases) {
+        glsurface::RasterisedGlyph bitmap;
+        bitmap.width = c.width;
+        bitmap.height = c.height;
+        Glyph g;
+        EXPECT_TRUE(glsurface::placeBitmap(s.surface, bitmap, g)) << c.width << "x" << c.height;
+        EXPECT_FALSE(g.drawable);
+        EXPECT_EQ(s.surface.atlas.penX, penX);
+        EXPECT_EQ(s.surface.atlas.penY, 0);
+        EXPECT_EQ(s.surface.atlas.rowHeight, rowHeight);
+        EXPECT_EQ(drawStats().atlasResets, 0u);
+        EXPECT_EQ(drawStats().atlasUploads, uploads);
+        EXPECT_EQ(small.glyphs.size(), 2u);
+    }
+    const Glyph next = s.glyph(small, u'x');
+    EXPECT_TRUE(placedAt(next, penX, 0)) << "packing goes on in the same row";
 }
 
-TEST(GlyphAtlas, AGlyphThatIsNotDrawableIsNotRasterisedAgain) {
+// Glyphs far too large for the atlas at their own raster size are drawn
+// from a smaller one, beside the glyphs already there: no wipe.
+TEST(GlyphAtlas, AGlyphTooLargeForTheAtlasIsDrawnSmallerWithoutAWipe) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    FontEntry& small = s.font(20.0f);
+    s.glyph(small, u'H');
+    s.glyph(small, u'i');
+    struct Case {
+        std::int32_t rasterSize;
+        char16_t unit;
+        const char* what;
+    } cases[] = {{1400, u'\u2014', "wide and flat"}, {2000, u'H', "taller than the atlas"},
+                 {1 << 20, u'W', "beyond what some font renderers scale to"}};
+    for (const Case& c : cases) {
+        FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
+        const Glyph g = s.glyph(font, c.unit);
+        EXPECT_TRUE(g.drawable) << c.what;
+        EXPECT_LE(std::max(g.width, g.height), 512) << c.what;
+        // (GDI reports a tiny box at the largest size: it is drawn as such.)
+        if (c.rasterSize < (1 << 20)) {
+            EXPECT_GT(std::max(g.quadWidth, g.quadHeight), 1023.0f) << c.what << ": drawn at its own size";
+        }
+        EXPECT_EQ(drawStats().atlasResets, 0u) << c.what;
+        EXPECT_EQ(small.glyphs.size(), 2u) << c.what;
+    }
+}
+
+// A second lookup of any glyph, drawable or not, made at its own raster size
+// or a smaller one, is a hit: nothing is rasterised, uploaded or wiped.
+TEST(GlyphAtlas, AGlyphIsRasterisedOnce) {
     TextSurface s;
     GLSURFACE_REQUIRE_SURFACE(s);
     struct Case {
         std::int32_t rasterSize;
         char16_t unit;
-    } cases[] = {{20, u' '}, {2000, u'H'}, {1400, u'\u2014'}, {std::numeric_limits<std::int32_t>::max(), u'W'}};
-    int notDrawable = 0;
+    } cases[] = {{20, u' '}, {20, u'A'}, {2000, u'H'}, {1400, u'\u2014'}, {std::numeric_limits<std::int32_t>::max(), u'W'}};
     for (const Case& c : cases) {
         FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
         const Glyph* first = &s.glyph(font, c.unit);
-        if (first->drawable) continue;  // depends on the font renderer for some cases
-        ++notDrawable;
         const std::size_t cached = font.glyphs.size();
         const glsurface::DrawStats before = drawStats();
+        const std::size_t fonts = s.surface.fonts.table.size();
         const Glyph* second = &s.glyph(font, c.unit);
         EXPECT_EQ(second, first) << "raster size " << c.rasterSize;
         EXPECT_EQ(font.glyphs.size(), cached);
-        EXPECT_EQ(drawStats().atlasResets, before.atlasResets) << "a second lookup would wipe again";
+        EXPECT_EQ(s.surface.fonts.table.size(), fonts);
+        EXPECT_EQ(drawStats().atlasResets, before.atlasResets);
         EXPECT_EQ(drawStats().atlasUploads, before.atlasUploads);
     }
-    EXPECT_GE(notDrawable, 2);
 }
 
-// Whatever raster size a font renderer copes with, a glyph is drawable
-// exactly when its padded bitmap can be placed, and only then uploaded.
+// Whatever raster size a font renderer copes with, a glyph with ink is drawn
+// from a bitmap of at most half the atlas, made and uploaded at most once.
 TEST(GlyphAtlas, HostileRasterSizesAreBounded) {
     TextSurface s;
     GLSURFACE_REQUIRE_SURFACE(s);
@@ -321,11 +372,13 @@ TEST(GlyphAtlas, HostileRasterSizesAreBounded) {
         for (char16_t c : std::u16string(u"W\u2588g")) {
             const std::uint32_t uploads = drawStats().atlasUploads;
             const Glyph g = s.glyph(font, c);
-            const bool fits = g.width >= 3 && g.height >= 3 && g.width <= 1023 && g.height <= 1023;
-            EXPECT_EQ(g.drawable, fits) << "raster size " << r << ", " << g.width << "x" << g.height;
-            EXPECT_EQ(drawStats().atlasUploads, uploads + (g.drawable ? 1u : 0u));
+            EXPECT_TRUE(g.drawable) << "raster size " << r << ", unit " << int(c);
+            EXPECT_LE(std::max(g.width, g.height), 512) << "raster size " << r << ", unit " << int(c);
+            EXPECT_LE(drawStats().atlasUploads, uploads + 1u);
         }
     }
+    EXPECT_EQ(drawStats().atlasResets, 0u);
+    EXPECT_LE(s.surface.fonts.table.size(), glsurface::kMaxFonts);
 }
 
 TEST(GlyphAtlas, AdvancesDoNotDependOnTheRasterSize) {

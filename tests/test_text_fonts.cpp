@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "api/offscreen.h"
+#include "glsurface/stream_writer.hpp"
 #include "support/text_surface.h"
 
 namespace {
@@ -159,6 +161,59 @@ TEST(FontTable, AnEntryOutlivesTheWipeOfItsGlyphs) {
     EXPECT_EQ(entry.glyphs.size(), 0u);
     EXPECT_EQ(&s.font(14.0f), &entry);
     EXPECT_NE(entry.font, nullptr);
+}
+
+// A stream may ask for a new size in every record: the table keeps at most
+// kMaxFonts entries, dropping the least recently used, and never the font the
+// last text record resolved to.
+TEST(FontTable, HoldsAtMostAFixedNumberOfEntriesLeastRecentlyUsedGoingFirst) {
+    TextSurface s;
+    GLSURFACE_REQUIRE_SURFACE(s);
+    std::int32_t rasterSize = 0;
+    FontEntry& recent = glsurface::resolveTextFont(s.surface, 13.0f, false, rasterSize);
+    s.glyph(recent, u'A');
+    FontEntry& touched = s.font(5.0f, true);
+    const std::size_t bound = glsurface::kMaxFonts;
+    for (int size = 100; size < 100 + 3 * static_cast<int>(bound); ++size) {
+        s.font(static_cast<float>(size), size % 2 == 0);
+        EXPECT_EQ(&s.font(5.0f, true), &touched) << "used after every new size";
+        ASSERT_LE(s.surface.fonts.table.size(), bound) << "after size " << size;
+    }
+    EXPECT_EQ(s.surface.fonts.table.size(), bound);
+    EXPECT_EQ(s.surface.fonts.recent, &recent);
+    EXPECT_EQ(recent.rasterSize, 13);
+    EXPECT_EQ(recent.glyphs.size(), 1u) << "the recent font keeps its glyphs";
+    EXPECT_NE(recent.font, nullptr);
+    // The newest sizes are there; the oldest went.
+    const int newest = 100 + 3 * static_cast<int>(bound) - 1;
+    EXPECT_NE(s.surface.fonts.table.find(fontKey(newest, newest % 2 == 0)), s.surface.fonts.table.end());
+    EXPECT_EQ(s.surface.fonts.table.find(fontKey(100, true)), s.surface.fonts.table.end());
+}
+
+// One frame asks for many more sizes than the table holds, so the fonts of
+// its first records are evicted before the drawing walk reaches them: the
+// texts still come out as they do alone.
+TEST(FontTable, TextsDrawAlikeWhateverSizesCameBetween) {
+    glsurface::StreamWriter alone;
+    alone.textBox(0, 0, 200, 40, 0xFFFFFF, 20.0f, 0, "Hello");
+    alone.clippedText(0, 40, 200, 40, 4, 0xFFFFFF, 24.0f, glsurface::kTextBold, "World");
+    glsurface::StreamWriter crowded;
+    crowded.textBox(0, 0, 200, 40, 0xFFFFFF, 20.0f, 0, "Hello");
+    for (int i = 0; i < 3 * static_cast<int>(glsurface::kMaxFonts); ++i) {
+        const float size = 30.0f + static_cast<float>(i);
+        crowded.textBox(0, 100, 200, 40, 0xFFFFFF, size, i % 2 ? glsurface::kTextBold : 0, "");  // below the frame
+        crowded.clippedText(0, 100, 200, 40, 0, 0xFFFFFF, size + 0.5f, 0, "x");
+    }
+    crowded.clippedText(0, 40, 200, 40, 4, 0xFFFFFF, 24.0f, glsurface::kTextBold, "World");
+    glsurface::OffscreenOptions options;
+    glsurface::FrameImage expected, actual;
+    ASSERT_TRUE(glsurface::renderOffscreen(alone.data(), alone.size(), 200, 80, options, expected));
+    ASSERT_TRUE(glsurface::renderOffscreen(crowded.data(), crowded.size(), 200, 80, options, actual));
+    ASSERT_EQ(actual.rgba.size(), expected.rgba.size());
+    EXPECT_TRUE(actual.rgba == expected.rgba);
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < expected.rgba.size(); i += 4) lit += expected.rgba[i] != 0;
+    EXPECT_GT(lit, 100u) << "both texts draw";
 }
 
 }  // namespace

@@ -379,9 +379,12 @@ TEST_F(TextLayout, ClippedTextSetsItsScissorBoxAndLeavesNothingPending) {
         {0.9f, 10.7f, 20.9f, 20.6f, {0, 69, 20, 20}},
         {3.0f, 5.5f, 10.0f, 20.7f, {3, 74, 10, 20}},
         {-4.5f, -30.0f, 8.0f, 10.0f, {-4, 120, 8, 10}},
-        {kNaN, kNaN, 5.0f, kNaN, {0, 100, 5, 0}},
         {1e30f, 0.0f, 1e30f, 1e30f, {kMax, 100 - kMax, kMax, kMax}},
-        {0.0f, -1e30f, 7.0f, 0.0f, {0, kMax, 7, 0}},
+        // No whole pixel: nothing is drawn and the scissor box is not touched.
+        {kNaN, kNaN, 5.0f, kNaN, {1, 2, 3, 4}},
+        {0.0f, -1e30f, 7.0f, 0.0f, {1, 2, 3, 4}},
+        {5.0f, 5.0f, -1.0f, 30.0f, {1, 2, 3, 4}},
+        {5.0f, 5.0f, 30.0f, 0.9f, {1, 2, 3, 4}},
     };
     const StreamText text(u"clip");
     for (const Case& c : cases) {

@@ -230,7 +230,9 @@ TEST_P(TextPixels, TextsNeedingMoreThanOneAtlasAreAllDrawn) {
     std::vector<std::uint8_t> all;
     for (const BigRow& row : rows) all.insert(all.end(), row.texts.bytes().begin(), row.texts.bytes().end());
     const FrameImage frame = render(all, kWidth, kHeight, background(0xFFFFFF));
-    ASSERT_GE(glsurface::drawStats().atlasResets, 2u) << "the frame should need more than one atlas";
+    // One wipe: the frame's glyphs fill two atlases, and the pre-pass no
+    // longer wipes glyphs it placed itself.
+    ASSERT_GE(glsurface::drawStats().atlasResets, 1u) << "the frame should need more than one atlas";
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const BigRow& row = rows[r];

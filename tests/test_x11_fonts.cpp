@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/fonts.h"
 #include "platform/window.h"
+#include "platform/x11/font_files.h"
 #include "platform/x11/glyph_coverage.h"
 
 namespace {
@@ -221,6 +223,64 @@ TEST_F(Fonts, DrawingAnEarlierCharacterRendersItAgain) {
     const std::vector<std::uint8_t> again = draw(f, 'A', a, ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(again, direct);
+}
+
+// Fonts of one weight share the glyph slot of one face: drawing a character
+// after another size of the weight was used renders it again at its own
+// size, to the same image.
+TEST_F(Fonts, SizesOfAWeightDoNotDisturbEachOther) {
+    PlatformFont* small = font(20, false);
+    PlatformFont* large = font(41, false);
+    const GlyphMetrics h = metricsOf(small, 'H');
+    bool ok = false;
+    const std::vector<std::uint8_t> direct = draw(small, 'H', h, ok);
+    ASSERT_TRUE(ok);
+    const GlyphMetrics largeH = metricsOf(large, 'H');
+    EXPECT_GT(largeH.blackBoxY, h.blackBoxY * 3 / 2);
+    const GlyphMetrics again = metricsOf(small, 'H');
+    EXPECT_EQ(again.blackBoxX, h.blackBoxX);
+    EXPECT_EQ(again.blackBoxY, h.blackBoxY);
+    EXPECT_EQ(again.originY, h.originY);
+    metricsOf(large, 'H');
+    EXPECT_EQ(draw(small, 'H', h, ok), direct);
+    EXPECT_TRUE(ok);
+}
+
+// Mappings of `path` in this process.
+int mappingsOf(const std::string& path) {
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return -1;
+    int n = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        const std::string text(line);
+        if (text.find(path) != std::string::npos) ++n;
+    }
+    std::fclose(maps);
+    return n;
+}
+
+// However many sizes a surface makes, the font file of each weight is opened
+// (mapped) once; a released font leaves the others working.
+TEST_F(Fonts, ManySizesOpenTheFontFileOncePerWeight) {
+    const std::string regular = glsurface::segoeUiFile(false).path;
+    const std::string bold = glsurface::segoeUiFile(true).path;
+    ASSERT_FALSE(regular.empty());
+    PlatformFont* first = font(13, false);
+    font(13, true);
+    const int before = mappingsOf(regular) + (bold == regular ? 0 : mappingsOf(bold));
+    ASSERT_GT(before, 0) << "the font file should be mapped";
+    for (int size = 14; size < 14 + 400; ++size) {
+        PlatformFont* f = font(size, size % 2 == 0);
+        if (size % 3 == 0) {
+            platform::releaseFont(*surface_, f);
+            fonts_.pop_back();
+        }
+    }
+    EXPECT_EQ(mappingsOf(regular) + (bold == regular ? 0 : mappingsOf(bold)), before);
+    const GlyphMetrics m = metricsOf(first, 'H');
+    EXPECT_GT(m.blackBoxY, 5u);
+    EXPECT_LT(m.blackBoxY, 14u);
 }
 
 TEST_F(Fonts, WhitespaceHasMetricsButNothingToDraw) {

@@ -1,5 +1,7 @@
 #include "api/offscreen.h"
 
+#include <exception>
+
 #include "frame/frame.h"
 #include "frame/surface.h"
 #include "frame/renderer_choice.h"
@@ -19,10 +21,18 @@ bool withOffscreenFrame(const std::uint8_t* stream, std::int64_t length, std::in
     probe.powerOfTwoText = options.powerOfTwoText;
     const RendererKind kind = options.renderer ? *options.renderer : processRenderer();
     if (!createSurfaceWindow(probe, 0, atLeastOne(width), atLeastOne(height), false, kind)) return false;
+    // Released however the frame ends, a throw included.
+    struct Release {
+        Surface& surface;
+        int exceptions = std::uncaught_exceptions();
+        ~Release() {
+            if (std::uncaught_exceptions() > exceptions) abandonFrame(surface);
+            releaseSurfaceObjects(surface);
+        }
+    } release{probe};
     const std::uint64_t n = streamLength(stream, length);
     drawFrame(probe, stream, n, options.background);
     read(probe);
-    releaseSurfaceObjects(probe);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "frame/frame.h"
 
+#include <cstdint>
+
 #include "frame/surface.h"
 #include "platform/window.h"
 #include "render/renderer.h"
@@ -14,29 +16,53 @@ namespace glsurface {
 
 namespace {
 
+// A line or border width a renderer can draw: above zero. A renderer
+// rejects zero, negative and NaN widths and would keep the width of the
+// line before, so those draw nothing.
+bool drawableWidth(float width) { return width > 0.0f; }
+
+void appendFill(const RectangleRecord& r) {
+    const float right = r.x + r.width;
+    const float bottom = r.y + r.height;
+    QuadBatch& batch = quadBatch();
+    batch.positions.append({r.x, r.y, right, r.y, right, bottom, r.x, bottom});
+    const Rgb c = unpackColour(r.fillColour);
+    batch.colours.append({c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b});
+}
+
+bool isFillOnly(const RectangleRecord& r) { return r.borderColour < 0 && r.fillColour >= 0; }
+
+// Whether drawing the record flushes the batches first (every record but
+// box texts and rectangles without a border).
+bool flushesBatches(const Record& record) {
+    switch (record.opcode) {
+        case Opcode::TextBox: return false;
+        case Opcode::Rectangle: return record.rectangle.borderColour >= 0;
+        default: return true;
+    }
+}
+
 // Fill-only rectangles wait in the QuadBatch; a border draws at once, above
 // everything before it. Both colours negative: nothing, not even a flush.
-void drawRectangle(Surface& surface, const RectangleRecord& r) {
+void drawRectangle(Surface& surface, const Record& record) {
+    const RectangleRecord& r = record.rectangle;
     const bool fill = r.fillColour >= 0;
     const bool border = r.borderColour >= 0;
     if (!border) {
-        if (fill) {
-            const float right = r.x + r.width;
-            const float bottom = r.y + r.height;
-            QuadBatch& batch = quadBatch();
-            batch.positions.append({r.x, r.y, right, r.y, right, bottom, r.x, bottom});
-            const Rgb c = unpackColour(r.fillColour);
-            batch.colours.append({c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b});
-        }
+        if (fill && record.offset >= surface.walk.fillsDrawnUntil) appendFill(r);
         return;
     }
     flushBatches(*surface.renderer);
-    surface.renderer->drawRectangle(r.x, r.y, r.width, r.height, r.fillColour, r.borderColour, r.borderWidth);
+    // A border too thin to see is left out; the fill still draws.
+    const std::int32_t borderColour = drawableWidth(r.borderWidth) ? r.borderColour : -1;
+    if (fill || borderColour >= 0) {
+        surface.renderer->drawRectangle(r.x, r.y, r.width, r.height, r.fillColour, borderColour, r.borderWidth);
+    }
 }
 
 void drawLine(Surface& surface, const LineRecord& r) {
     flushBatches(*surface.renderer);
-    surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
+    if (drawableWidth(r.lineWidth)) surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
 }
 
 // The points are copied out of the stream into storage kept by the surface.
@@ -55,19 +81,56 @@ void executeRecord(Surface& surface, const Record& record) {
     switch (record.opcode) {
         case Opcode::Flush: flushBatches(*surface.renderer); break;
         case Opcode::Line: drawLine(surface, record.line); break;
-        case Opcode::Rectangle: drawRectangle(surface, record.rectangle); break;
+        case Opcode::Rectangle: drawRectangle(surface, record); break;
         case Opcode::Polygon: drawPolygon(surface, record.polygon); break;
-        case Opcode::TextBox: drawTextBox(surface, record.textBox); break;
+        case Opcode::TextBox:
+            surface.walk.inBoxText = true;
+            drawTextBox(surface, record.textBox);
+            surface.walk.inBoxText = false;
+            break;
         case Opcode::ClippedText: drawClippedText(surface, record.clippedText); break;
     }
 }
 
+// The atlas must be wiped while box-text quads wait in the batch: they are
+// drawn now. By the batching rule every fill-only rectangle of this flush
+// interval lies beneath every box text of it, so the rectangles still to
+// come in the interval (up to the next record that flushes) are drawn now
+// too, after the pending ones and before the texts, and the walk skips them
+// when it gets there. A clipped text's quads lie in an interval of their own
+// and are drawn plainly (under their scissor).
+void flushBeforeWipe(TextContext& text) {
+    Surface& surface = static_cast<Surface&>(text);
+    FrameWalk& walk = surface.walk;
+    if (walk.reader && walk.inBoxText && walk.reader->offset() >= walk.fillsDrawnUntil) {
+        StreamReader ahead = *walk.reader;
+        Record record;
+        std::uint64_t until = UINT64_MAX;  // the stream's end: no record flushes after this one
+        while (ahead.next(record)) {
+            if (flushesBatches(record)) {
+                until = record.offset;
+                break;
+            }
+            if (record.opcode == Opcode::Rectangle && isFillOnly(record.rectangle)) appendFill(record.rectangle);
+        }
+        walk.fillsDrawnUntil = until;
+    }
+    flushBatches(*text.renderer);
+}
+
 // Resolves the font of a text record and every glyph it will need, so that
 // rasterising and atlas uploads happen before the first draw of the frame.
+// Stops where the atlas has no more room for this frame's glyphs.
 void prepareText(Surface& surface, float fontSize, std::uint8_t flags, const TextRun& text, bool ellipsis) {
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(surface, fontSize, (flags & kTextBold) != 0, rasterSize);
-    for (std::uint32_t i = 0; i < text.count; ++i) lookupGlyph(surface, font, text.at(i));
+    // Only a miss can fill the atlas: hits cost what a lookup costs.
+    for (std::uint32_t i = 0; i < text.count; ++i) {
+        const std::uint16_t unit = text.at(i);
+        if (font.glyphs.find(unit)) continue;
+        addGlyph(surface, font, unit);
+        if (surface.atlas.prepassFull) return;
+    }
     if (ellipsis) lookupGlyph(surface, font, kEllipsis);
 }
 
@@ -80,6 +143,8 @@ void prepareRecord(Surface& surface, const Record& record) {
         }
         case Opcode::ClippedText: {
             const ClippedTextRecord& r = record.clippedText;
+            ScissorRect box;
+            if (!clippedTextScissor(r, box)) break;  // draws nothing
             prepareText(surface, r.fontSize, r.flags, r.text, false);
             break;
         }
@@ -95,22 +160,43 @@ void beginFrame(Surface& surface, std::int32_t background) {
     if (surface.software) {
         surface.software->setTarget(platform::beginSoftwareFrame(*surface.platform, surface.width, surface.height));
     }
+    startAtlasFrame(surface);
+    surface.walk = FrameWalk{};
     surface.renderer->beginFrame(surface.width, surface.height, background);
 }
 
+// Looks glyphs up until the atlas holds no more of this frame's glyphs
+// without a wipe; the drawing walk places the rest as it goes.
 void prepareGlyphs(Surface& surface, const std::uint8_t* stream, std::uint64_t length) {
     if (length == 0) return;
+    AtlasState& atlas = surface.atlas;
+    atlas.prepass = true;
+    atlas.prepassFull = false;
     StreamReader reader(stream, length);
     Record record;
-    while (reader.next(record)) prepareRecord(surface, record);
+    while (!atlas.prepassFull && reader.next(record)) prepareRecord(surface, record);
+    atlas.prepass = false;
 }
 
 void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t length) {
     clearBatches();
     StreamReader reader(stream, length);
+    surface.walk = FrameWalk{};
+    surface.walk.reader = &reader;
+    surface.flushBeforeWipe = flushBeforeWipe;
     Record record;
     while (reader.next(record)) executeRecord(surface, record);
     flushBatches(*surface.renderer);
+    surface.flushBeforeWipe = nullptr;
+    surface.walk = FrameWalk{};
+}
+
+void abandonFrame(Surface& surface) noexcept {
+    clearBatches();
+    surface.flushBeforeWipe = nullptr;
+    surface.walk = FrameWalk{};
+    surface.atlas.prepass = false;
+    if (surface.renderer) surface.renderer->clearScissor();
 }
 
 void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background) {

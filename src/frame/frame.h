@@ -20,6 +20,11 @@ void prepareGlyphs(Surface& surface, const std::uint8_t* stream, std::uint64_t l
 // Draws every record, then flushes the batches once more.
 void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t length);
 
+// After a frame that threw part-way: empties the batches and turns the
+// scissor off, so the surface draws its next frame as if this one had not
+// begun. Allocates nothing.
+void abandonFrame(Surface& surface) noexcept;
+
 // The whole frame: beginFrame, prepareGlyphs, executeCommands.
 void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background);
 

@@ -1,6 +1,6 @@
 #include "frame/surface.h"
 
-#include <vector>
+#include <array>
 
 #include "platform/window.h"
 #include "render/opengl/opengl_renderer.h"
@@ -15,25 +15,34 @@ bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t w
                                                      software ? SurfaceKind::Software : SurfaceKind::OpenGl);
     if (!surface.platform) return false;
     surface.rendererKind = kind;
-    if (software) {
-        auto renderer = std::make_unique<SoftwareRenderer>();
-        surface.software = renderer.get();
-        surface.renderer = std::move(renderer);
-    } else {
-        surface.software = nullptr;
-        surface.renderer = std::make_unique<OpenGlRenderer>(*surface.platform);
+    try {
+        if (software) {
+            auto renderer = std::make_unique<SoftwareRenderer>();
+            surface.software = renderer.get();
+            surface.renderer = std::move(renderer);
+        } else {
+            surface.software = nullptr;
+            surface.renderer = std::make_unique<OpenGlRenderer>(*surface.platform);
+        }
+    } catch (...) {
+        platform::releaseSurfaceObjects(surface.platform, nullptr, 0);
+        surface.platform = nullptr;
+        throw;
     }
     surface.width = width;
     surface.height = height;
     return true;
 }
 
+// Allocates nothing, so that it also works after an allocation failed.
 void releaseSurfaceObjects(Surface& surface) {
     // Fonts go in ascending key order, between the font context and the GL context.
-    std::vector<PlatformFont*> fonts;
-    fonts.reserve(surface.fonts.table.size());
-    for (auto& [key, entry] : surface.fonts.table) fonts.push_back(entry.font);
-    platform::releaseSurfaceObjects(surface.platform, fonts.data(), fonts.size());
+    std::array<PlatformFont*, kMaxFonts + 1> fonts{};
+    std::size_t count = 0;
+    for (auto& [key, entry] : surface.fonts.table) {
+        if (count < fonts.size()) fonts[count++] = entry.font;
+    }
+    platform::releaseSurfaceObjects(surface.platform, fonts.data(), count);
     surface.platform = nullptr;
     for (auto& [key, entry] : surface.fonts.table) entry.font = nullptr;
     // The atlas went with the GL context; the renderer holds nothing more.

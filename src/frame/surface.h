@@ -10,6 +10,18 @@
 
 namespace glsurface {
 
+class StreamReader;
+
+// Where the drawing walk of the current frame is, for drawing ahead before a
+// wipe (frame.cpp).
+struct FrameWalk {
+    const StreamReader* reader = nullptr;  // the walk's reader, past the record being drawn; null: no walk
+    bool inBoxText = false;                // that record is a box text
+    // Fill-only rectangles before this offset and after the reader were
+    // drawn ahead of their turn; the walk skips them.
+    std::uint64_t fillsDrawnUntil = 0;
+};
+
 struct Surface : TextContext {
     std::int32_t width = 0;   // client size in pixels, at least 1 once the window exists
     std::int32_t height = 0;
@@ -17,6 +29,7 @@ struct Surface : TextContext {
     std::vector<float> polygonPoints;  // a polygon record's points, reused from record to record
     RendererKind rendererKind = RendererKind::OpenGl;
     class SoftwareRenderer* software = nullptr;  // the renderer when it draws into memory (not owned)
+    FrameWalk walk;
 };
 
 // Sizes from the host: 0 or below becomes 1.

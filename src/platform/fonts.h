@@ -40,6 +40,11 @@ namespace platform {
 // return null (then metrics stay 0); the caller keeps whatever comes back.
 PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics);
 
+// Releases a font createFont made, before the surface goes (the surface
+// releases the fonts it is given itself). Accepts null. Afterwards the
+// surface has no current font until the next call that names one.
+void releaseFont(PlatformSurface& surface, PlatformFont* font);
+
 // Makes `font` current and reads the metrics of one UTF-16 code unit. False
 // when the renderer has no metrics for it. Must stay cheap for any raster
 // size, however large.

@@ -39,18 +39,51 @@ std::int32_t fontRasterSize(const TextContext& text, float fontSize) {
     return text.powerOfTwoText ? powerOfTwoRasterSize(fontSize) : roundedRasterSize(fontSize);
 }
 
-FontEntry& findOrCreateFont(TextContext& text, std::int32_t rasterSize, bool bold) {
-    auto [it, inserted] = text.fonts.table.try_emplace(fontKey(rasterSize, bold));
-    FontEntry& entry = it->second;
-    if (!inserted) return entry;
+namespace {
+
+// Drops the least recently used entry other than the ones named, with its
+// font and glyphs.
+void evictOne(TextContext& text, const FontEntry* a, const FontEntry* b, const FontEntry* c) {
+    FontTable& table = text.fonts.table;
+    auto victim = table.end();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const FontEntry* e = &it->second;
+        if (e == a || e == b || e == c) continue;
+        if (victim == table.end() || e->lastUse < victim->second.lastUse) victim = it;
+    }
+    if (victim == table.end()) return;
+    platform::releaseFont(*text.platform, victim->second.font);
+    table.erase(victim);
+}
+
+}  // namespace
+
+FontEntry& findOrCreateFont(TextContext& text, std::int32_t rasterSize, bool bold, const FontEntry* keep) {
+    FontCache& fonts = text.fonts;
+    const FontKey key = fontKey(rasterSize, bold);
+    auto it = fonts.table.find(key);
+    if (it != fonts.table.end()) {
+        it->second.lastUse = ++fonts.clock;
+        return it->second;
+    }
     // The entry stays whatever the font renderer says; a null font keeps zero metrics.
     FontMetrics metrics;
-    entry.font = platform::createFont(*text.platform, rasterSize, bold, metrics);
-    entry.ascent = metrics.ascent;
-    entry.descent = metrics.descent;
-    entry.rasterSize = rasterSize;
-    entry.bold = bold;
-    return entry;
+    PlatformFont* font = platform::createFont(*text.platform, rasterSize, bold, metrics);
+    FontEntry* entry = nullptr;
+    try {
+        entry = &fonts.table.try_emplace(key).first->second;
+    } catch (...) {
+        platform::releaseFont(*text.platform, font);
+        throw;
+    }
+    entry->font = font;
+    entry->ascent = metrics.ascent;
+    entry->descent = metrics.descent;
+    entry->rasterSize = rasterSize;
+    entry->bold = bold;
+    entry->lastUse = ++fonts.clock;
+    while (fonts.table.size() > kMaxFonts) evictOne(text, entry, fonts.recent, keep);
+    return *entry;
 }
 
 FontEntry& resolveTextFont(TextContext& text, float fontSize, bool bold, std::int32_t& rasterSize) {

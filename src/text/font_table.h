@@ -1,6 +1,7 @@
 // Fonts of a surface by quantised raster size and weight.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -11,13 +12,20 @@ namespace glsurface {
 struct TextContext;
 struct PlatformFont;
 
+// The most entries a surface's font table holds. A hostile stream may ask
+// for a new size in every record; past this many the least recently used
+// entry goes, with its font and its glyphs (their atlas space stays taken
+// until the next wipe).
+constexpr std::size_t kMaxFonts = 64;
+
 struct FontEntry {
     std::int32_t ascent = 0;      // whole pixels at the raster size
     std::int32_t descent = 0;
     std::int32_t rasterSize = 0;  // em height the font was created for
     bool bold = false;
+    std::uint64_t lastUse = 0;    // FontCache::clock when findOrCreateFont last returned it
     GlyphCache glyphs;
-    PlatformFont* font = nullptr;  // released with the surface, never by the entry
+    PlatformFont* font = nullptr;  // released by the table on eviction, else with the surface
 };
 
 // Rasterises a glyph missing from `font`'s cache, packs it into the atlas and
@@ -44,7 +52,10 @@ inline FontKey fontKey(std::int32_t rasterSize, bool bold) {
 std::int32_t fontRasterSize(const TextContext& text, float fontSize);
 
 // The entry for (rasterSize, bold), created with its font on first use.
-FontEntry& findOrCreateFont(TextContext& text, std::int32_t rasterSize, bool bold);
+// Creating one may evict the least recently used entry, never the one
+// returned, FontCache::recent or `keep`: call it between records (the
+// record's own font is `recent`), so no entry a record works with goes.
+FontEntry& findOrCreateFont(TextContext& text, std::int32_t rasterSize, bool bold, const FontEntry* keep = nullptr);
 
 // What a text record does first: fontRasterSize, then findOrCreateFont with
 // its result, remembering the answer for the next record of the same size,

@@ -20,9 +20,16 @@ struct Glyph {
     float texTop = 0.0f;
     float texRight = 0.0f;
     float texBottom = 0.0f;
-    std::int32_t bearingX = 0;  // pen to the bitmap's left edge, raster pixels
+    std::int32_t bearingX = 0;  // pen to the bitmap's left edge, pixels of the bitmap's raster size
     std::int32_t bearingY = 0;  // baseline up to the bitmap's top edge
     float advance = 0.0f;       // advance per pixel of font size
+    // The quad in pixels of the font's raster size: the bitmap's own bearings
+    // and size, or for a bitmap made at a smaller raster size (a glyph too
+    // large for the atlas at the font's own), those scaled up to the font's.
+    float quadBearingX = 0.0f;
+    float quadBearingY = 0.0f;
+    float quadWidth = 0.0f;
+    float quadHeight = 0.0f;
 };
 
 // UTF-16 code unit (widened) to Glyph. The first 256 code units, which most

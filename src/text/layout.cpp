@@ -27,10 +27,10 @@ T* atLeast(std::vector<T>& v, std::size_t n) {
 // top-left corner is snapped to whole pixels; the quad keeps its scaled size.
 inline void writeQuad(float* p, float* t, float* k, const Glyph& g, float penX, float baselineY, float scale,
                       const Rgb& c) {
-    const float x0 = floorFloat(static_cast<float>(g.bearingX) * scale + penX + 0.5f);
-    const float y0 = floorFloat(baselineY - static_cast<float>(g.bearingY) * scale + 0.5f);
-    const float x1 = static_cast<float>(g.width) * scale + x0;
-    const float y1 = static_cast<float>(g.height) * scale + y0;
+    const float x0 = floorFloat(g.quadBearingX * scale + penX + 0.5f);
+    const float y0 = floorFloat(baselineY - g.quadBearingY * scale + 0.5f);
+    const float x1 = g.quadWidth * scale + x0;
+    const float y1 = g.quadHeight * scale + y0;
     p[0] = x0, p[1] = y0, p[2] = x1, p[3] = y0, p[4] = x1, p[5] = y1, p[6] = x0, p[7] = y1;
     t[0] = g.texLeft, t[1] = g.texTop, t[2] = g.texRight, t[3] = g.texTop;
     t[4] = g.texRight, t[5] = g.texBottom, t[6] = g.texLeft, t[7] = g.texBottom;
@@ -173,18 +173,26 @@ void drawTextBox(TextContext& text, const TextBoxRecord& record) {
     }
 }
 
+// Whole pixels, defined for every float. A renderer would take a negative
+// size as an error and keep the scissor it had, so it never gets one.
+bool clippedTextScissor(const ClippedTextRecord& record, ScissorRect& box) {
+    box = ScissorRect{truncToInt32(record.clipX), truncToInt32(record.clipY + record.clipHeight),
+                      truncToInt32(record.clipWidth), truncToInt32(record.clipHeight)};
+    return box.width > 0 && box.height > 0;
+}
+
 void drawClippedText(TextContext& text, const ClippedTextRecord& record) {
+    Renderer& renderer = *text.renderer;
+    flushBatches(renderer);  // nothing drawn earlier goes under this scissor box
+    ScissorRect box;
+    if (!clippedTextScissor(record, box)) return;
+
     const float fontSize = record.fontSize;
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(text, fontSize, (record.flags & kTextBold) != 0, rasterSize);
     const float scale = fontSize / static_cast<float>(rasterSize);
     const float baselineY = textBoxBaseline(font.ascent, font.descent, scale, record.clipHeight, record.clipY);
-
-    Renderer& renderer = *text.renderer;
-    flushBatches(renderer);  // nothing drawn earlier goes under this scissor box
-    // Whole pixels, defined for every float.
-    renderer.setScissor(ScissorRect{truncToInt32(record.clipX), truncToInt32(record.clipY + record.clipHeight),
-                                    truncToInt32(record.clipWidth), truncToInt32(record.clipHeight)});
+    renderer.setScissor(box);
 
     const Rgb colour = unpackColour(record.colour);
     std::uint16_t* units = atLeast(text.scratch.units, record.text.count + 1u);

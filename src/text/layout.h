@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "render/renderer.h"
 #include "stream/records.h"
 
 namespace glsurface {
@@ -16,6 +17,8 @@ struct GlyphBatch;
 void drawTextBox(TextContext& text, const TextBoxRecord& record);
 
 // Clipped text: flush, scissor to the clip rectangle, quads, flush, scissor off.
+// A clip rectangle with no whole pixel (width or height at or below 0, or
+// NaN) draws nothing after the flush.
 void drawClippedText(TextContext& text, const ClippedTextRecord& record);
 
 // The width in pixels a text box measures for `count` units at `fontSize`:
@@ -23,6 +26,10 @@ void drawClippedText(TextContext& text, const ClippedTextRecord& record);
 // the box leaves. For a context that only measures: its glyph caches hold
 // advances alone (glyphs that are never drawable), and it needs no renderer.
 float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold);
+
+// The clip rectangle of a clipped text in whole window pixels (defined for
+// every float); false when it holds no pixel.
+bool clippedTextScissor(const ClippedTextRecord& record, ScissorRect& box);
 
 // Appends one quad per drawable code unit; the pen advances for every unit.
 void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,

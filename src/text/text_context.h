@@ -21,14 +21,22 @@ struct AtlasState {
     std::int32_t penX = 0;
     std::int32_t penY = 0;
     std::int32_t rowHeight = 0;  // tallest bitmap of the current row
+    std::uint32_t startShrink = 0;  // halvings of the largest glyph side a frame starts with (text/atlas.h)
+    // This frame's share (reset by startAtlasFrame):
+    bool shrankThisFrame = false;   // a glyph was made smaller for lack of room
+    std::uint32_t frameWipes = 0;   // wipes so far
+    bool placedThisFrame = false;   // the atlas holds bitmaps placed this frame
+    bool prepass = false;           // the glyph pre-pass is running
+    bool prepassFull = false;       // the pre-pass stopped: no room without dropping this frame's glyphs
 };
 
 // The fonts of a surface, and the one the last text record resolved to (by
 // the bits of its requested size, its weight and the quantisation mode: text
-// records mostly repeat the font of the record before). Entries live as long
-// as the surface, so the pointer stays valid.
+// records mostly repeat the font of the record before). The table never
+// evicts `recent`, so the pointer stays valid.
 struct FontCache {
     FontTable table;
+    std::uint64_t clock = 0;  // counts findOrCreateFont calls, for least-recently-used eviction
     FontEntry* recent = nullptr;
     std::uint32_t recentSizeBits = 0;
     std::int32_t recentRasterSize = 0;
@@ -50,6 +58,10 @@ struct TextContext {
     TextScratch scratch;
     bool powerOfTwoText = false;             // font sizes quantised to powers of two
     PlatformSurface* platform = nullptr;     // window, drawable, context, font context (OS-specific)
+    // Draws the pending batches before a wipe while glyph quads wait; set by
+    // the frame's drawing walk, which knows the flush interval (null: a
+    // plain flushBatches).
+    void (*flushBeforeWipe)(TextContext& text) = nullptr;
     std::unique_ptr<Renderer> renderer;      // made with the platform surface
 
     TextContext() = default;

@@ -59,6 +59,17 @@ PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool
     return fromHfont(font);
 }
 
+// GDI must not delete a font that is selected into a device context: the
+// memory context gets the stock system font first.
+void releaseFont(PlatformSurface& surface, PlatformFont* font) {
+    if (!font) return;
+    const HFONT hfont = toHfont(font);
+    if (surface.memoryDC && GetCurrentObject(surface.memoryDC, OBJ_FONT) == hfont) {
+        SelectObject(surface.memoryDC, GetStockObject(SYSTEM_FONT));
+    }
+    DeleteObject(hfont);
+}
+
 bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics) {
     SelectObject(surface.memoryDC, toHfont(font));
     GLYPHMETRICS gm{};

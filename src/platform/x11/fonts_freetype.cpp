@@ -3,6 +3,9 @@
 // FreeType's LCD (per-channel) renderer.
 //
 // Choices made here:
+// - Each surface opens the font file once per weight (one FT_Face, one
+//   mapping of the file); each raster size is an FT_Size object of that
+//   face, activated before use, so a font costs a size object, not a face.
 // - Ascent and descent are the face's scaled ascender and descender at the
 //   raster size, each rounded up to whole pixels.
 // - Glyphs are hinted with the font's own hinter for an LCD target
@@ -29,6 +32,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 
 #include "platform/fonts.h"
 #include "platform/x11/font_files.h"
@@ -39,23 +43,38 @@
 
 namespace glsurface {
 
-// The per-surface font state: its own FreeType library and the font last
-// made current.
+// One opened font file (one FT_Face, one mapping of the file) shared by every
+// font of a weight on a surface; each font is an FT_Size of it. The face's
+// glyph slot is shared too, so the record remembers which font's rendering it
+// holds. Counted: the font context holds one reference and each font one, so
+// the face outlives the context while fonts of it remain (the surface
+// releases the context before its fonts).
+struct SharedFace {
+    FT_Face face = nullptr;
+    FT_Library library = nullptr;           // the reference the face holds
+    int references = 1;
+    const PlatformFont* renderedBy = nullptr;  // whose rendering the glyph slot holds; null: none
+    std::uint32_t renderedCodeUnit = 0;
+    InkBox renderedInk;                     // the inked part of that bitmap: the black box
+};
+
+// The per-surface font state: its own FreeType library, the face of each
+// weight (opened at the first font of the weight) and the font last made
+// current.
 struct FontContext {
-    FT_Library library = nullptr;  // one reference; each open face holds another
+    FT_Library library = nullptr;  // one reference; each shared face holds another
+    SharedFace* faces[2] = {nullptr, nullptr};  // regular, bold
     PlatformFont* current = nullptr;
 };
 
-// One face at an em height of `rasterSize` pixels.
+// One weight at an em height of `rasterSize` pixels: a size object of the
+// weight's shared face.
 struct PlatformFont {
-    FT_Face face = nullptr;
-    FT_Library library = nullptr;  // the reference this face holds
+    SharedFace* shared = nullptr;
+    FT_Size size = nullptr;  // null when the face cannot be scaled to rasterSize
     std::int32_t rasterSize = 1;
     bool bold = false;
-    bool scaled = false;              // the face is set to rasterSize; else only unscaled metrics
-    bool holdsRendering = false;      // the face's glyph slot holds the bitmap of renderedCodeUnit
-    std::uint32_t renderedCodeUnit = 0;
-    InkBox renderedInk;               // the inked part of that bitmap: the black box
+    bool scaled = false;     // `size` is set to rasterSize; else only unscaled metrics
 };
 
 namespace {
@@ -119,11 +138,20 @@ void writeEmptyBox(GlyphMetrics& m) {
 
 FT_UInt glyphIndex(FT_Face face, std::uint32_t codeUnit) { return FT_Get_Char_Index(face, codeUnit); }
 
-// Loads the hinted, scaled outline of codeUnit into the face's slot.
+FT_Face faceOf(const PlatformFont& font) { return font.shared->face; }
+
+bool holdsRendering(const PlatformFont& font, std::uint32_t codeUnit) {
+    return font.shared->renderedBy == &font && font.shared->renderedCodeUnit == codeUnit;
+}
+
+// Loads the hinted, scaled outline of codeUnit into the face's slot, at the
+// font's own size.
 bool loadScaled(PlatformFont& font, std::uint32_t codeUnit) {
-    font.holdsRendering = false;
-    if (FT_Load_Glyph(font.face, glyphIndex(font.face, codeUnit), kLoadFlags) != 0) return false;
-    return font.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+    font.shared->renderedBy = nullptr;
+    const FT_Face face = faceOf(font);
+    if (FT_Activate_Size(font.size) != 0) return false;
+    if (FT_Load_Glyph(face, glyphIndex(face, codeUnit), kLoadFlags) != 0) return false;
+    return face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
 }
 
 PixelBox scaledOutlineBox(const FT_Outline& outline) {
@@ -135,16 +163,17 @@ PixelBox scaledOutlineBox(const FT_Outline& outline) {
 // Renders the outline loaded for codeUnit; afterwards the slot's bitmap is
 // the one glyphMetrics describes and drawGlyph copies.
 bool renderLoaded(PlatformFont& font, std::uint32_t codeUnit) {
-    if (FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_LCD) != 0) return false;
-    font.holdsRendering = true;
-    font.renderedCodeUnit = codeUnit;
-    font.renderedInk = inkExtent(font.face->glyph->bitmap);
+    SharedFace& shared = *font.shared;
+    if (FT_Render_Glyph(shared.face->glyph, FT_RENDER_MODE_LCD) != 0) return false;
+    shared.renderedBy = &font;
+    shared.renderedCodeUnit = codeUnit;
+    shared.renderedInk = inkExtent(shared.face->glyph->bitmap);
     return true;
 }
 
 bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics& m) {
     if (!loadScaled(font, codeUnit)) return false;
-    const FT_GlyphSlot slot = font.face->glyph;
+    const FT_GlyphSlot slot = faceOf(font)->glyph;
     m.cellIncX = roundToInt16(slot->advance.x / 64.0);
     if (slot->outline.n_points == 0) {
         writeEmptyBox(m);
@@ -158,7 +187,7 @@ bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics
     }
     // The black box is the inked part of the bitmap, the smallest box around
     // what is drawn; a glyph too thin to leave coverage has nothing to draw.
-    const InkBox& ink = font.renderedInk;
+    const InkBox& ink = font.shared->renderedInk;
     if (ink.width == 0) {
         writeEmptyBox(m);
         return true;
@@ -174,8 +203,8 @@ bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics
 // in double precision. Nothing is rendered at these sizes; a glyph small
 // enough to fit the atlas even so has no metrics.
 bool unscaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics& m) {
-    font.holdsRendering = false;
-    const FT_Face face = font.face;
+    font.shared->renderedBy = nullptr;
+    const FT_Face face = faceOf(font);
     if (FT_Load_Glyph(face, glyphIndex(face, codeUnit), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
@@ -194,10 +223,10 @@ bool unscaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetri
 }
 
 void readMetrics(const PlatformFont& font, FontMetrics& metrics) {
-    const FT_Face face = font.face;
+    const FT_Face face = faceOf(font);
     if (font.scaled) {
-        metrics.ascent = ceilToInt32(face->size->metrics.ascender / 64.0);
-        metrics.descent = ceilToInt32(-face->size->metrics.descender / 64.0);
+        metrics.ascent = ceilToInt32(font.size->metrics.ascender / 64.0);
+        metrics.descent = ceilToInt32(-font.size->metrics.descender / 64.0);
         return;
     }
     const double scale = static_cast<double>(font.rasterSize) / face->units_per_EM;
@@ -239,49 +268,110 @@ void makeCurrent(PlatformSurface& surface, PlatformFont* font) {
     if (surface.fontContext) surface.fontContext->current = font;
 }
 
+// The context's face of the weight, opened on first need; null when the font
+// file cannot be opened (tried again at the next font).
+SharedFace* sharedFace(FontContext& context, bool bold) {
+    SharedFace*& slot = context.faces[bold ? 1 : 0];
+    if (slot) return slot;
+    const FT_Face face = openFace(context.library, bold);
+    if (!face) return nullptr;
+    try {
+        slot = new SharedFace();
+    } catch (...) {
+        FT_Done_Face(face);
+        throw;
+    }
+    slot->face = face;
+    FT_Reference_Library(context.library);
+    slot->library = context.library;
+    return slot;
+}
+
+void releaseShared(SharedFace* shared) {
+    if (!shared || --shared->references > 0) return;
+    FT_Done_Face(shared->face);  // with every size still made of it
+    FT_Done_Library(shared->library);
+    delete shared;
+}
+
 }  // namespace
 
-FontContext* createFontContext() {
+namespace {
+
+// Null when FreeType cannot start; throws when memory runs out.
+FontContext* makeFontContext() {
     const FT_Library library = newFreeTypeLibrary();
     if (!library) return nullptr;
-    auto* context = new FontContext();
+    FontContext* context = nullptr;
+    try {
+        context = new FontContext();
+    } catch (...) {
+        FT_Done_Library(library);
+        throw;
+    }
     context->library = library;
     return context;
 }
 
-// Faces opened on the context's library keep it alive until they are closed.
+}  // namespace
+
+// Throws nothing: the window code makes the context while it builds the
+// surface. A surface left without one makes it at its first font instead.
+FontContext* createFontContext() {
+    try {
+        return makeFontContext();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Faces opened on the context's library keep it alive until the last font
+// of them is released.
 void releaseFontContext(FontContext* context) {
     if (!context) return;
+    for (SharedFace* shared : context->faces) releaseShared(shared);
     FT_Done_Library(context->library);
     delete context;
 }
 
 void deleteFont(PlatformFont* font) {
     if (!font) return;
-    FT_Done_Face(font->face);
-    FT_Done_Library(font->library);
+    SharedFace* shared = font->shared;
+    if (shared->renderedBy == font) shared->renderedBy = nullptr;
+    if (font->size) FT_Done_Size(font->size);
+    releaseShared(shared);
     delete font;
 }
 
 namespace platform {
 
 PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics) {
+    if (!surface.fontContext) surface.fontContext = makeFontContext();
     FontContext* context = surface.fontContext;
     if (!context) return nullptr;
+    SharedFace* shared = sharedFace(*context, bold);
+    if (!shared) return nullptr;
     auto* font = new PlatformFont();
-    font->face = openFace(context->library, bold);
-    if (!font->face) {
-        delete font;
-        return nullptr;
-    }
-    FT_Reference_Library(context->library);
-    font->library = context->library;
+    font->shared = shared;
+    ++shared->references;
     font->rasterSize = std::max(rasterSize, 1);
     font->bold = bold;
-    font->scaled = font->rasterSize <= kMaxScaledSize && FT_Set_Pixel_Sizes(font->face, 0, font->rasterSize) == 0;
+    if (font->rasterSize <= kMaxScaledSize && FT_New_Size(shared->face, &font->size) == 0) {
+        font->scaled = FT_Activate_Size(font->size) == 0 && FT_Set_Pixel_Sizes(shared->face, 0, font->rasterSize) == 0;
+        if (!font->scaled) {
+            FT_Done_Size(font->size);
+            font->size = nullptr;
+        }
+    }
     readMetrics(*font, metrics);
     context->current = font;
     return font;
+}
+
+void releaseFont(PlatformSurface& surface, PlatformFont* font) {
+    if (!font) return;
+    if (surface.fontContext && surface.fontContext->current == font) surface.fontContext->current = nullptr;
+    deleteFont(font);
 }
 
 bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics) {
@@ -307,19 +397,19 @@ bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeU
     makeCurrent(surface, font);
     if (!font || !rgb || width <= 0 || height <= 0) return false;
     std::memset(rgb, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    if (!font->holdsRendering || font->renderedCodeUnit != codeUnit) {
+    if (!holdsRendering(*font, codeUnit)) {
         if (!font->scaled || width - 2 > kMaxRenderedSide || height - 2 > kMaxRenderedSide) return false;
-        if (!loadScaled(*font, codeUnit) || !renderable(scaledOutlineBox(font->face->glyph->outline))) return false;
+        if (!loadScaled(*font, codeUnit) || !renderable(scaledOutlineBox(faceOf(*font)->glyph->outline))) return false;
         if (!renderLoaded(*font, codeUnit)) return false;
     }
     // The caller's size comes from the black box of this very bitmap; any
     // other size means the metrics do not describe it.
-    const InkBox& ink = font->renderedInk;
+    const InkBox& ink = font->shared->renderedInk;
     if (ink.width == 0 || ink.width + 2 != static_cast<std::uint32_t>(width) ||
         ink.rows + 2 != static_cast<std::uint32_t>(height)) {
         return false;
     }
-    return copyCoverage(font->face->glyph->bitmap, ink, width, height, rgb);
+    return copyCoverage(faceOf(*font)->glyph->bitmap, ink, width, height, rgb);
 }
 
 }  // namespace platform

@@ -7,8 +7,13 @@ namespace glsurface {
 
 namespace {
 
-std::vector<std::uint8_t> zeroTexels(std::int32_t edge) {
-    return std::vector<std::uint8_t>(static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge) * 3u, 0);
+// Zero texels for an edge by edge RGB image: one buffer for the process,
+// grown to the largest atlas made, so that wiping allocates nothing.
+const std::uint8_t* zeroTexels(std::int32_t edge) {
+    static std::vector<std::uint8_t> zeros;
+    const std::size_t size = static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge) * 3u;
+    if (zeros.size() < size) zeros.assign(size, 0);
+    return zeros.data();
 }
 
 }  // namespace
@@ -20,7 +25,7 @@ void OpenGlRenderer::bindAtlas() {
 
 void OpenGlRenderer::createAtlas(std::int32_t edge) {
     atlasEdge_ = edge;
-    const std::vector<std::uint8_t> zeros = zeroTexels(edge);
+    const std::uint8_t* zeros = zeroTexels(edge);
     GLuint name = 0;
     glGenTextures(1, &name);
     atlasTexture_ = name;
@@ -30,7 +35,7 @@ void OpenGlRenderer::createAtlas(std::int32_t edge) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, edge, edge, 0, GL_RGB, GL_UNSIGNED_BYTE, zeros.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, edge, edge, 0, GL_RGB, GL_UNSIGNED_BYTE, zeros);
     boundTexture_ = name;
 }
 
@@ -42,10 +47,10 @@ void OpenGlRenderer::uploadGlyph(std::int32_t x, std::int32_t y, std::int32_t wi
 }
 
 void OpenGlRenderer::wipeAtlas() {
-    const std::vector<std::uint8_t> zeros = zeroTexels(atlasEdge_);
+    const std::uint8_t* zeros = zeroTexels(atlasEdge_);
     bindAtlas();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlasEdge_, atlasEdge_, GL_RGB, GL_UNSIGNED_BYTE, zeros.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlasEdge_, atlasEdge_, GL_RGB, GL_UNSIGNED_BYTE, zeros);
 }
 
 void OpenGlRenderer::readAtlas(std::uint8_t* rgb) {

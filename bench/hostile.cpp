@@ -1,0 +1,209 @@
+// glsurface-hostile: time and memory of streams written to make the library
+// work hard, each drawn frame after frame on one offscreen surface.
+//
+//   glsurface-hostile [--frames N] [--only NAME] [--max-seconds S]
+//
+// Prints one row per stream: its size, the frames drawn, the first and the
+// mean frame time, atlas wipes per frame, fonts in the table, the process's
+// peak resident memory while drawing it, and how much the resident memory
+// grew from the second frame to the last. A stream stops early when its
+// frames have taken more than --max-seconds in all (default 60).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "frame/surface.h"
+#include "glsurface/stream_writer.hpp"
+#include "render/batches.h"
+
+namespace {
+
+using glsurface::StreamWriter;
+
+struct Options {
+    int frames = 10;
+    std::string only;
+    double maxSeconds = 60;
+};
+
+// Resident memory now and at its peak, in bytes (/proc/self/status).
+long long statusBytes(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long long kb = -1;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, field, n) == 0) kb = std::atoll(line + n + 1);
+    }
+    std::fclose(f);
+    return kb * 1024;
+}
+
+// Starts a new peak: the kernel sets the peak back to the current size.
+void resetPeak() {
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+struct Scenario {
+    const char* name;
+    // The stream of frame `frame` (a stream may change from frame to frame).
+    std::function<StreamWriter(int frame)> write;
+};
+
+std::u16string repeated(const std::u16string& unit, std::size_t times) {
+    std::u16string s;
+    for (std::size_t i = 0; i < times; ++i) s += unit;
+    return s;
+}
+
+std::vector<Scenario> scenarios() {
+    std::vector<Scenario> list;
+    list.push_back({"sizes-X: 31,000 clipped texts, new sizes every frame", [](int frame) {
+                        StreamWriter w;
+                        for (int i = 0; i < 31000; ++i) {
+                            const float size = 300000.0f + static_cast<float>(frame) * 31000.0f + static_cast<float>(i);
+                            w.clippedText(0, 0, 100, 20, 0, 0xFFFFFF, size, 0, u"");
+                        }
+                        return w;
+                    }});
+    list.push_back({"sizes-T: 35,000 box texts, new sizes every frame", [](int frame) {
+                        StreamWriter w;
+                        for (int i = 0; i < 35000; ++i) {
+                            const float size = 300000.0f + static_cast<float>(frame) * 35000.0f + static_cast<float>(i);
+                            w.textBox(0, 0, 100, 20, 0xFFFFFF, size, 0, u"");
+                        }
+                        return w;
+                    }});
+    list.push_back({"thrash-T: \"WM\" x500 at 900 px", [](int) {
+                        StreamWriter w;
+                        w.textBox(0, 0, 1000, 700, 0xFFFFFF, 900.0f, 0, repeated(u"WM", 500));
+                        return w;
+                    }});
+    list.push_back({"thrash-X: \"WM\" x500 at 900 px", [](int) {
+                        StreamWriter w;
+                        w.clippedText(0, 0, 1000, 700, 0, 0xFFFFFF, 900.0f, 0, repeated(u"WM", 500));
+                        return w;
+                    }});
+    list.push_back({"huge-T: \"WM\" x500 at 5000 px", [](int) {
+                        StreamWriter w;
+                        w.textBox(0, 0, 1000, 700, 0xFFFFFF, 5000.0f, 0, repeated(u"WM", 500));
+                        return w;
+                    }});
+    list.push_back({"long-T: \"WM\" x32767 at 900 px (65,534 units)", [](int) {
+                        StreamWriter w;
+                        w.textBox(0, 0, 1000, 700, 0xFFFFFF, 900.0f, 0, repeated(u"WM", 32767));
+                        return w;
+                    }});
+    list.push_back({"big-40: 40 distinct glyphs at 300 px, 10 rows", [](int) {
+                        StreamWriter w;
+                        const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+                        for (int row = 0; row < 10; ++row) {
+                            for (int i = 0; i < 40; ++i) {
+                                w.rectangle(static_cast<float>(i * 48), static_cast<float>(row * 100), 48, 100,
+                                            0x202020 + i);
+                                w.textBox(static_cast<float>(i * 48), static_cast<float>(row * 100), 48, 100, 0xFFFFFF,
+                                          300.0f, glsurface::kTextCentred, letters.substr(static_cast<std::size_t>(i), 1));
+                            }
+                        }
+                        return w;
+                    }});
+    list.push_back({"distinct-1MB: 8 box texts of 65,535 distinct units", [](int) {
+                        std::u16string units(65535, u'\0');
+                        for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(i + 1);
+                        StreamWriter w;
+                        for (int i = 0; i < 8; ++i) {
+                            w.textBox(0, static_cast<float>(i * 20), 2000, 20, 0xFFFFFF, 13.0f + static_cast<float>(i), 0,
+                                      units);
+                        }
+                        return w;
+                    }});
+    list.push_back({"mixed-1MB: texts, rectangles, lines at 25 sizes", [](int) {
+                        StreamWriter w;
+                        int i = 0;
+                        while (w.size() < 1000000) {
+                            const float x = static_cast<float>((i * 37) % 1800);
+                            const float y = static_cast<float>((i * 53) % 1000);
+                            w.rectangle(x, y, 80, 20, 0x303030 + (i % 200));
+                            w.textBox(x, y, 80, 20, 0xFFFFFF, 8.0f + static_cast<float>(i % 25), 0, u"Cell \u00e9\u4e2d");
+                            if (i % 7 == 0) w.line(x, y, x + 80, y + 20, 0xFF0000, 1.0f);
+                            if (i % 11 == 0) w.clippedText(x, y, 60, 20, x, 0x00FF00, 40.0f, 1, u"Clipped WWW");
+                            ++i;
+                        }
+                        return w;
+                    }});
+    return list;
+}
+
+void run(const Scenario& scenario, const Options& options) {
+    glsurface::Surface surface;
+    if (!glsurface::createSurfaceWindow(surface, 0, 1920, 1080, false)) {
+        std::printf("%-52s no offscreen surface\n", scenario.name);
+        return;
+    }
+    resetPeak();
+    double first = 0, total = 0;
+    long long wipes = 0;
+    long long afterSecond = 0;
+    std::size_t bytes = 0;
+    int frames = 0;
+    for (; frames < options.frames; ++frames) {
+        const StreamWriter w = scenario.write(frames);
+        bytes = w.size();
+        const auto t0 = std::chrono::steady_clock::now();
+        glsurface::drawFrame(surface, w.data(), w.size(), 0);
+        glsurface::flushBatches(*surface.renderer);
+        std::uint8_t pixel[4];
+        surface.renderer->readPixels(0, 0, 1, 1, pixel);  // waits for the frame
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (frames == 0) first = seconds;
+        total += seconds;
+        wipes += glsurface::drawStats().atlasResets;
+        if (frames == 1) afterSecond = statusBytes("VmRSS:");
+        if (total > options.maxSeconds) {
+            ++frames;
+            break;
+        }
+    }
+    const long long peak = statusBytes("VmHWM:");
+    const long long growth = frames > 2 ? statusBytes("VmRSS:") - afterSecond : 0;
+    std::printf("%-52s %8.1f %6d %10.3f %10.3f %8.1f %6zu %9.1f %9.1f\n", scenario.name, bytes / 1024.0, frames, first,
+                total / frames, static_cast<double>(wipes) / frames, surface.fonts.table.size(), peak / 1048576.0,
+                growth / 1048576.0);
+    std::fflush(stdout);
+    glsurface::releaseSurfaceObjects(surface);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) {
+            options.frames = std::atoi(argv[++i]);
+        } else if (arg == "--only" && i + 1 < argc) {
+            options.only = argv[++i];
+        } else if (arg == "--max-seconds" && i + 1 < argc) {
+            options.maxSeconds = std::atof(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: glsurface-hostile [--frames N] [--only NAME] [--max-seconds S]\n");
+            return 2;
+        }
+    }
+    std::printf("%-52s %8s %6s %10s %10s %8s %6s %9s %9s\n", "stream", "KB", "frames", "first s", "mean s",
+                "wipes/f", "fonts", "peak MB", "grew MB");
+    for (const Scenario& s : scenarios()) {
+        if (!options.only.empty() && std::string(s.name).find(options.only) != 0) continue;
+        run(s, options);
+    }
+    return 0;
+}
