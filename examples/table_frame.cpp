@@ -55,20 +55,20 @@ const char* const kCustomers[] = {
 };
 
 const char* const kCities[] = {
-    "Lisbon", "Toronto", "Nairobi", "Jakarta", "Oslo",      "Melbourne", "S\xC3\xA3o Paulo", "Z\xC3\xBCrich",
-    "Osaka",  "Dublin",  "Denver",  "Krak\xC3\xB3w",  "Auckland", "Marseille", "Cape Town",        "Vancouver",
+    "Lisbon", "Toronto", "Nairobi", "Jakarta", "Oslo", "Melbourne", "S\xC3\xA3o Paulo", "Z\xC3\xBCrich",
+    "Osaka", "Dublin", "Denver", "Krak\xC3\xB3w", "Auckland", "Marseille", "Cape Town", "Vancouver",
 };
 
 const char* const kProducts[] = {
-    "Hex bolts M6, box of 200", "Cordless drill 18 V",   "Safety gloves, size L",       "LED panel 60 x 60",
-    "Copy paper A4",            "Pallet wrap 500 mm",    "Cable ties 300 mm",           "Office chair",
-    "Label printer",            "Hand truck",            "Extension lead 5 m",          "Toner cartridge",
-    "Stainless sink unit",      "Ladder, 7 steps",       "Heavy-duty shelving, 5 tiers", "Desk lamp",
+    "Hex bolts M6, box of 200", "Cordless drill 18 V", "Safety gloves, size L",        "LED panel 60 x 60",
+    "Copy paper A4",            "Pallet wrap 500 mm",  "Cable ties 300 mm",            "Office chair",
+    "Label printer",            "Hand truck",          "Extension lead 5 m",           "Toner cartridge",
+    "Stainless sink unit",      "Ladder, 7 steps",     "Heavy-duty shelving, 5 tiers", "Desk lamp",
 };
 
 const char* const kSalesReps[] = {
-    "Ana Ferreira",  "Ben Okafor",  "Chen Wei",     "Dana Kowalski", "Erik Lund",
-    "Fatima Haddad", "Gustav Berg", "Hana Sato",    "Isaac Mensah",  "Julia Romero",
+    "Ana Ferreira",  "Ben Okafor",  "Chen Wei",  "Dana Kowalski", "Erik Lund",
+    "Fatima Haddad", "Gustav Berg", "Hana Sato", "Isaac Mensah",  "Julia Romero",
 };
 
 // Weighted by repetition: mostly paid and open orders.
