@@ -179,9 +179,9 @@ TEST(TableFrame, EachColumnHoldsOneKindOfValueUnderTheHeaderNamingIt) {
     const auto digits = [](char c) { return c >= '0' && c <= '9'; };
     // Grouped by thousands, optionally with a sign and cents.
     const auto number = [&](const std::string& s, bool cents, bool sign) {
-        std::size_t i = (sign && !s.empty() && s[0] == '-') ? 1 : 0;
-        const std::size_t end = cents ? s.size() - 3 : s.size();
+        const std::size_t i = (sign && !s.empty() && s[0] == '-') ? 1 : 0;
         if (s.size() < i + (cents ? 4 : 1)) return false;
+        const std::size_t end = cents ? s.size() - 3 : s.size();
         if (cents && (s[end] != '.' || !digits(s[end + 1]) || !digits(s[end + 2]))) return false;
         const std::size_t len = end - i;
         for (std::size_t k = 0; k < len; ++k) {
