@@ -361,7 +361,7 @@ bool measureSideBySide(const Options& o, SideBySide& f) {
 
     b.frame();
     // A cell fill (second data row, right inset of the last column), away from text and grid.
-    const int fillX = static_cast<int>(examples::tableShape(kWidth, kHeight).columns * examples::kTableColumnWidth) - 3;
+    const int fillX = static_cast<int>(examples::tableShape(kWidth, kHeight).right()) - 3;
     const int fillY = 2 * static_cast<int>(examples::kTableRowHeight) + 2;
     const std::uint32_t glFill = b.pixel(fillX, fillY);
 #if GLSURFACE_BENCH_CAIRO

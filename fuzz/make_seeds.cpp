@@ -77,7 +77,7 @@ std::vector<Seed> seeds() {
     out.push_back({"cut-record", cut, 0});
 #if GLSURFACE_SEED_TABLE
     w.clear();
-    glsurface::examples::buildTableFrame(w, 160, 96, 3);
+    glsurface::examples::buildTableFrame(w, 560, 72, 12);  // five columns: a number, a shortened name, a status
     add("table-frame", w);
 #endif
     return out;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Drives a table demo on the X display: a short --frames run, then an
 interactive run in --control mode where xdotool turns the wheel over the
-window (it must reach the host through the surface window) and resizes it.
+window (it must reach the host through the surface window), clicks headers
+to sort the Tk demo's table, and resizes it.
 
 usage: check_demo.py native PATH_TO_DEMO
        check_demo.py tk            (python3 -m glsurface.demo; PYTHONPATH set by the caller)
@@ -92,6 +93,7 @@ def check_wheel_and_resize(kind, command):
         print("PageDown: " + lines.wait_for(lambda l: l.startswith("row ") and 10 < int(l.split()[1]) < 40,
                                             "one page down"))
         if kind == "tk":
+            check_header_sorting(window, lines)
             # Tk keeps its own geometry against outside resizes when no
             # window manager runs; the demo resizes itself on request.
             process.stdin.write(b"size 640x360\n")
@@ -107,6 +109,49 @@ def check_wheel_and_resize(kind, command):
         if process.poll() is None:
             process.kill()
             process.wait()
+
+
+def sorted_values(report):
+    """The column, direction and values of a "sort <column> <direction> <values>" line."""
+    _, column, direction, values = report.split(" ", 3)
+    return column, direction, values.split("|")
+
+
+def check_header_sorting(window, lines):
+    """A click on a header sorts by that column, a second one reverses the
+    order: the demo reports the sorted column's first visible values."""
+    from glsurface import demo  # PYTHONPATH is set by the caller
+    left = {}
+    x = 0
+    for title, width, _ in demo.COLUMNS:
+        left[title] = x
+        x += width
+    widths = {title: width for title, width, _ in demo.COLUMNS}
+
+    def click(title):
+        xdotool("mousemove", "--window", window, left[title] + widths[title] // 2, demo.HEADER_HEIGHT // 2)
+        xdotool("click", 1)
+
+    def key(title, text):
+        return float(text.replace(",", "")) if title in ("Amount", "Balance", "Qty") else text.casefold()
+
+    for title, direction in (("Amount", "ascending"), ("Amount", "descending"), ("Customer", "ascending"),
+                             ("Balance", "ascending")):
+        click(title)
+        report = lines.wait_for(lambda l: l.startswith("sort "), "the table sorted by " + title)
+        column, got, values = sorted_values(report)
+        if (column, got) != (title, direction):
+            fail("clicking %s gave %r, wanted %s %s" % (title, report, title, direction))
+        keys = [key(title, v) for v in values]
+        if keys != sorted(keys, reverse=direction == "descending") or len(values) < 5:
+            fail("%s %s but shows %r" % (title, direction, values))
+        print("%s %s: %s" % (title, direction, " | ".join(values[:3])))
+    # Back to the table's own order: consecutive row numbers.
+    click("#")
+    column, got, values = sorted_values(lines.wait_for(lambda l: l.startswith("sort "), "the rows' own order"))
+    numbers = [int(v.replace(",", "")) for v in values]
+    if (column, got) != ("#", "ascending") or numbers != list(range(numbers[0], numbers[0] + len(numbers))):
+        fail("clicking # gave %s %s %r" % (column, got, values))
 
 
 def main(argv):

@@ -6,24 +6,30 @@ The wheel (Button-4/5 on X11, <MouseWheel> elsewhere) and the keys Up, Down,
 PageUp, PageDown, Home and End scroll; the surface follows the window's size;
 the title shows the frame time. Wheel events reach Tk because the surface
 window lets pointer input through to the frame beneath it. Clicking a header
-flips the sort order (the arrow is a polygon).
+sorts the table by that column; clicking it again reverses the order (the
+arrow, a polygon, shows which column and which way). The window opens wide
+enough to show every column.
 
-Layout is the host's own: the library measures nothing for it. Numbers are
-right-aligned by a clipped text whose start x is the cell's right edge less
-an inset less a width estimated per character (digits 0.62 em, ',' and '.'
-0.3 em, others 0.6 em); the clip rectangle is the cell, so a wrong estimate
-can only cut a few pixels off, never spill into the next cell. Names go in
-text boxes that shorten them with an ellipsis, the status is centred, and the
-notes column is a clipped text that runs on past its cell edge, cut off there.
+Numbers are right-aligned through the widths the library measures
+(measure_text, the width its text-box layout uses, cached here per text): a
+text box placed so that the text ends at the cell's right inset. Text boxes
+are batched, where every clipped text costs the library a flush of its own,
+and a number too wide for its cell falls back to a plain box, which shortens
+it with an ellipsis. Names go in text boxes that shorten them with an
+ellipsis, the status is centred, and the notes column is a clipped text that
+runs on past its cell edge, cut off there.
 
 --frames N renders N frames, each one row further down, prints the median
 frame time (stream building plus gpu_render) and exits. --control prints
 "ready <window id>" after the first frame, "row <n>" when the first visible
-row changes and "size <w>x<h> rows <n>" after a resize, resizes the window
-when a line "size <w>x<h>" arrives on standard input, and quits when
-standard input closes (for tests).
+row changes, "size <w>x<h> rows <n>" after a resize and "sort <column>
+<ascending|descending> <values>" after a click on a header re-sorts the
+table (the sorted column's first visible values, separated by "|"), resizes
+the window when a line "size <w>x<h>" arrives on standard input, and quits
+when standard input closes (for tests).
 """
 import argparse
+import functools
 import os
 import statistics
 import sys
@@ -34,13 +40,16 @@ try:
 except ImportError:  # Debian's python3-tk is not installed
     tkinter = None
 
-from . import TEXT_BOLD, TEXT_CENTRED, StreamWriter, Surface
+from . import TEXT_BOLD, TEXT_CENTRED, MissingFunctionError, StreamWriter, Surface, measure_text
 
 TOTAL_ROWS = 100000
 ROW_HEIGHT = 24
 HEADER_HEIGHT = 26
 FONT_SIZE = 13.0
 INSET = 6
+LEFT_INSET = FONT_SIZE * 5 / 13  # where a text box starts its text
+RIGHT_INSET = FONT_SIZE * 4 / 13  # how close to its right edge the text may run
+ARROW_ROOM = 14  # taken from the sorted column's header for the arrow
 WHEEL_ROWS = 3
 
 HEADER_FILL = 0xDCE3EC
@@ -57,7 +66,7 @@ COLUMNS = [
     ("Balance", 110, "right"), ("Date", 95, "box"), ("Status", 90, "centre"), ("Region", 90, "box"),
     ("Qty", 60, "right"), ("Price", 80, "right"), ("Notes", 180, "clip"), ("Code", 90, "centre"),
 ]
-SORT_COLUMN = 3
+TABLE_WIDTH = sum(c[1] for c in COLUMNS)
 
 _NAMES = ["Ada Lovelace Holdings", "Berg & Sons", "Cobalt Freight International", "Delta Foods",
           "Evergreen Wholesale Partners", "Fjord Marine", "Granite Works", "Harbour Logistics Group",
@@ -74,33 +83,98 @@ def _digits(value):
     return "{:,}".format(value)
 
 
+def _row_hash(row):
+    return (row * 2654435761 + 97) & 0xFFFFFFFF
+
+
+# Each column's value from the row and its hash, deterministic, and how the
+# value is shown. Sorting compares the values (texts without regard to case).
+_CELLS = [
+    (lambda row, h: row + 1, _digits),
+    (lambda row, h: _NAMES[h % len(_NAMES)], str),
+    (lambda row, h: h % 1000000, "AC-{:06d}".format),
+    (lambda row, h: ((h % 99999999) + 100) / 100.0, "{:,.2f}".format),
+    (lambda row, h: ((h >> 7) % 5000000) / 100.0 - 10000, "{:,.2f}".format),
+    (lambda row, h: (h % 25, 1 + (h >> 3) % 12, 1 + (h >> 5) % 28), lambda date: "20%02d-%02d-%02d" % date),
+    (lambda row, h: _STATUS[(h >> 9) % len(_STATUS)], str),
+    (lambda row, h: _REGIONS[(h >> 11) % len(_REGIONS)], str),
+    (lambda row, h: (h >> 13) % 500, str),
+    (lambda row, h: ((h >> 4) % 99999) / 100.0, "{:.2f}".format),
+    (lambda row, h: _NOTES[(h >> 15) % len(_NOTES)], str),
+    (lambda row, h: (h >> 16) & 0xFFFF, "{:04X}".format),
+]
+
+
 def row_values(row):
     """The twelve texts of data row `row`, deterministic."""
-    h = (row * 2654435761 + 97) & 0xFFFFFFFF
-    cents = (h % 99999999) + 100
-    return [
-        _digits(row + 1), _NAMES[h % len(_NAMES)], "AC-%06d" % (h % 1000000),
-        "{:,.2f}".format(cents / 100.0), "{:,.2f}".format(((h >> 7) % 5000000) / 100.0 - 10000),
-        "20%02d-%02d-%02d" % (h % 25, 1 + (h >> 3) % 12, 1 + (h >> 5) % 28), _STATUS[(h >> 9) % len(_STATUS)],
-        _REGIONS[(h >> 11) % len(_REGIONS)], str((h >> 13) % 500), "{:.2f}".format(((h >> 4) % 99999) / 100.0),
-        _NOTES[(h >> 15) % len(_NOTES)], "%04X" % ((h >> 16) & 0xFFFF),
-    ]
+    h = _row_hash(row)
+    return [show(value(row, h)) for value, show in _CELLS]
 
 
-def estimate_width(text, size=FONT_SIZE):
-    """The host's own width estimate for right alignment."""
-    em = 0.0
-    for ch in text:
-        em += 0.62 if ch.isdigit() else 0.3 if ch in ",.:;' " else 0.6
-    return em * size
+def cell_text(row, column):
+    """The text of one cell of data row `row`."""
+    value, show = _CELLS[column]
+    return show(value(row, _row_hash(row)))
+
+
+def _sort_key(value):
+    return value.casefold() if isinstance(value, str) else value
+
+
+@functools.lru_cache(maxsize=None)
+def sorted_rows(column):
+    """The data rows in ascending order of `column` (ties in row order)."""
+    value = _CELLS[column][0]
+    keys = [_sort_key(value(row, _row_hash(row))) for row in range(TOTAL_ROWS)]
+    return tuple(sorted(range(TOTAL_ROWS), key=keys.__getitem__))
+
+
+@functools.lru_cache(maxsize=16384)
+def text_width(text, flags=0):
+    """The width the library's text boxes measure for `text`, or 0 when the
+    library cannot measure (an older one: the text then goes in a plain box)."""
+    try:
+        return measure_text(text, FONT_SIZE, flags)
+    except MissingFunctionError:
+        return 0.0
+
+
+def column_at(x):
+    """The column under window x, or None right of the table."""
+    left = 0
+    for index, (_, width, _) in enumerate(COLUMNS):
+        if left <= x < left + width:
+            return index
+        left += width
+    return None
+
+
+def text_in_cell(w, x, y, width, height, colour, text, kind, flags=0):
+    """One cell's text: right-aligned numbers end at the cell's right inset,
+    through the measured width; "centre" is centred; the rest start at the
+    left inset and are shortened with an ellipsis when too wide."""
+    if kind == "centre":
+        w.text_box(x, y, width, height, colour, FONT_SIZE, text, flags | TEXT_CENTRED)
+        return
+    if kind == "right":
+        measured = text_width(text, flags & TEXT_BOLD)
+        if 0 < measured and measured + LEFT_INSET + RIGHT_INSET <= width:
+            right = x + width
+            box_x = right - RIGHT_INSET - measured - LEFT_INSET
+            # A quarter pixel to spare, so that rounding never shortens it.
+            w.text_box(box_x, y, right - box_x + 0.25, height, colour, FONT_SIZE, text, flags)
+            return
+    w.text_box(x, y, width, height, colour, FONT_SIZE, text, flags)
 
 
 class TableView:
-    """Builds the frame's stream from the scroll position and the size."""
+    """Builds the frame's stream from the scroll position, the sort order and
+    the size."""
 
     def __init__(self):
         self.writer = StreamWriter()
         self.first_row = 0
+        self.sort_column = 0
         self.descending = False
         self.width = 1
         self.height = 1
@@ -114,45 +188,57 @@ class TableView:
     def scroll_to(self, row):
         self.first_row = min(max(0, row), self.last_first_row())
 
+    def sort_by(self, column):
+        """A click on a header: sort by that column, or reverse the order
+        when it is already the sorted one."""
+        if column == self.sort_column:
+            self.descending = not self.descending
+        else:
+            self.sort_column, self.descending = column, False
+
     def data_row(self, row):
-        return TOTAL_ROWS - 1 - row if self.descending else row
+        """The data row shown at table row `row` in the current order."""
+        if self.descending:
+            row = TOTAL_ROWS - 1 - row
+        if self.sort_column == 0:  # the row numbers: the rows' own order
+            return row
+        return sorted_rows(self.sort_column)[row]
+
+    def visible_values(self, column, count):
+        """The texts of `column` in the first `count` visible rows."""
+        last = min(TOTAL_ROWS, self.first_row + count)
+        return [cell_text(self.data_row(r), column) for r in range(self.first_row, last)]
 
     def build(self):
         w = self.writer
         w.clear()
-        right_edge = sum(c[1] for c in COLUMNS)
         clipped = []
-        self._header(w, clipped)
+        self._header(w)
         y = HEADER_HEIGHT
         for row in range(self.first_row, min(TOTAL_ROWS, self.first_row + self.visible_rows())):
-            w.rectangle(0, y, right_edge, ROW_HEIGHT, ROW_FILLS[row & 1])
+            w.rectangle(0, y, TABLE_WIDTH, ROW_HEIGHT, ROW_FILLS[row & 1])
             x = 0
             for (title, width, kind), text in zip(COLUMNS, row_values(self.data_row(row))):
-                if kind == "box":
-                    w.text_box(x, y, width, ROW_HEIGHT, TEXT, FONT_SIZE, text)
-                elif kind == "centre":
-                    w.text_box(x, y, width, ROW_HEIGHT, MUTED, FONT_SIZE, text, TEXT_CENTRED)
-                elif kind == "right":
-                    clipped.append((x, y, width, x + width - INSET - estimate_width(text), TEXT, text))
-                else:
+                if kind == "clip":
                     clipped.append((x, y, width, x + INSET, MUTED, text))
+                else:
+                    text_in_cell(w, x, y, width, ROW_HEIGHT, MUTED if kind == "centre" else TEXT, text, kind)
                 x += width
             y += ROW_HEIGHT
         # Clipped texts draw at once (after what is batched above), so they
         # go after every rectangle; the grid and the arrow go on top.
         for x, y, width, text_x, colour, text in clipped:
             w.clipped_text(x + 1, y, width - 2, ROW_HEIGHT, text_x, colour, FONT_SIZE, text)
-        self._grid(w, right_edge, y)
+        self._grid(w, TABLE_WIDTH, y)
         self._sort_arrow(w)
         return w
 
-    def _header(self, w, clipped):
+    def _header(self, w):
         x = 0
-        w.rectangle(0, 0, sum(c[1] for c in COLUMNS), HEADER_HEIGHT, HEADER_FILL)
-        for title, width, kind in COLUMNS:
-            flags = TEXT_BOLD | (TEXT_CENTRED if kind == "centre" else 0)
-            w.text_box(x, 0, width - (14 if title == COLUMNS[SORT_COLUMN][0] else 0), HEADER_HEIGHT, TEXT,
-                       FONT_SIZE, title, flags)
+        w.rectangle(0, 0, TABLE_WIDTH, HEADER_HEIGHT, HEADER_FILL)
+        for index, (title, width, kind) in enumerate(COLUMNS):
+            room = width - (ARROW_ROOM if index == self.sort_column else 0)
+            text_in_cell(w, x, 0, room, HEADER_HEIGHT, TEXT, title, "box" if kind == "clip" else kind, TEXT_BOLD)
             x += width
 
     def _grid(self, w, right_edge, bottom):
@@ -165,7 +251,7 @@ class TableView:
             w.line(0, y - 0.5, right_edge, y - 0.5, GRID, 1)
 
     def _sort_arrow(self, w):
-        x = sum(c[1] for c in COLUMNS[:SORT_COLUMN + 1]) - 14
+        x = sum(c[1] for c in COLUMNS[:self.sort_column + 1]) - ARROW_ROOM
         cy = HEADER_HEIGHT / 2
         if self.descending:
             w.polygon(ARROW, [(x, cy - 3), (x + 9, cy - 3), (x + 4.5, cy + 3)])
@@ -178,8 +264,9 @@ class DemoWindow:
         self.control = control
         self.root = tkinter.Tk()
         self.root.title("glsurface table demo")
-        self.root.geometry("1024x720")
-        self.frame = tkinter.Frame(self.root, width=1024, height=720, background="", takefocus=1)
+        # Wide enough for every column.
+        self.root.geometry("%dx720" % TABLE_WIDTH)
+        self.frame = tkinter.Frame(self.root, width=TABLE_WIDTH, height=720, background="", takefocus=1)
         self.frame.pack(fill="both", expand=True)
         self.root.update()
         self.view = TableView()
@@ -188,6 +275,7 @@ class DemoWindow:
         self.pending = None
         self.reported_row = None
         self.resized = False
+        self.resorted = False
         self._bind()
 
     def _bind(self):
@@ -217,8 +305,10 @@ class DemoWindow:
             self.request_frame()
 
     def on_click(self, event):
-        if event.y < HEADER_HEIGHT:
-            self.view.descending = not self.view.descending
+        column = column_at(event.x) if event.y < HEADER_HEIGHT else None
+        if column is not None:
+            self.view.sort_by(column)
+            self.resorted = True
             self.request_frame()
 
     def on_configure(self, event):
@@ -258,6 +348,11 @@ class DemoWindow:
         if self.resized:
             print("size %dx%d rows %d" % (self.view.width, self.view.height, self.view.visible_rows()))
             self.resized = False
+        if self.resorted:
+            view = self.view
+            print("sort %s %s %s" % (COLUMNS[view.sort_column][0], "descending" if view.descending else "ascending",
+                                     "|".join(view.visible_values(view.sort_column, 8))))
+            self.resorted = False
         sys.stdout.flush()
 
     def watch_stdin(self):
