@@ -28,12 +28,20 @@ typedef std::uint8_t GlyphBytes __attribute__((vector_size(16)));
 typedef std::uint16_t GlyphLanes __attribute__((vector_size(16)));
 typedef std::uint64_t GlyphWords __attribute__((vector_size(16)));
 
+// Bytes of two vectors picked by constant indices (0-15 the first, 16-31 the
+// second): GCC and clang spell the built-in differently.
+#if defined(__clang__)
+#define GLSURFACE_SHUFFLE_BYTES(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define GLSURFACE_SHUFFLE_BYTES(a, b, ...) __builtin_shuffle(a, b, GlyphBytes{__VA_ARGS__})
+#endif
+
 // Eight bytes to eight 16-bit lanes: interleaved with zeros (one unpack).
 inline GlyphLanes widenPair(std::uint64_t v) {
     const GlyphBytes b = reinterpret_cast<GlyphBytes>(GlyphWords{v, 0});
     const GlyphBytes z = {};
     return reinterpret_cast<GlyphLanes>(
-        __builtin_shuffle(b, z, GlyphBytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}));
+        GLSURFACE_SHUFFLE_BYTES(b, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
 }
 
 // Back: lanes hold 0 to 255, so the low byte of each. One saturating pack
@@ -56,11 +64,11 @@ inline std::uint64_t narrowPair(GlyphLanes v) {
 // Four pixels at once: the low and high halves of 16 bytes, packed together.
 inline GlyphLanes lowLanes(GlyphBytes b) {
     return reinterpret_cast<GlyphLanes>(
-        __builtin_shuffle(b, GlyphBytes{}, GlyphBytes{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}));
+        GLSURFACE_SHUFFLE_BYTES(b, GlyphBytes{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
 }
 inline GlyphLanes highLanes(GlyphBytes b) {
     return reinterpret_cast<GlyphLanes>(
-        __builtin_shuffle(b, GlyphBytes{}, GlyphBytes{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31}));
+        GLSURFACE_SHUFFLE_BYTES(b, GlyphBytes{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
 }
 inline GlyphBytes packLanes(GlyphLanes low, GlyphLanes high) {
 #if defined(__SSE2__)
