@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/renderer_choice.h"
+#include "glsurface/glsurface.h"
+#include "glsurface/stream_writer.hpp"
 #include "platform/fonts.h"
 #include "platform/win32/platform_surface.h"
 #include "platform/window.h"
 #include "support/win32_host.h"
+#include "table_frame.h"
 
 namespace {
 
@@ -342,6 +346,40 @@ TEST(Win32SoftwareSurface, CyclesLeaveNoWindows) {
         if (i % 25 == 0) HostWindow::pump();
     }
     EXPECT_TRUE(glsurface::test::childrenOf(host.hwnd()).empty());
+}
+
+}  // namespace
+
+// ---- through the exports: what a host's users see -------------------------
+
+namespace {
+
+// The table frame drawn by gpu_render with the software renderer reaches the
+// screen pixel for pixel as gpu_render_image renders it: the whole path from
+// the stream to the screen.
+TEST(Win32SoftwareSurface, ARenderedFrameReachesTheScreenAsTheImageShowsIt) {
+    if (glsurface::processRenderer() != glsurface::RendererKind::Software) {
+        GTEST_SKIP() << "this process draws with OpenGL (GLSURFACE_RENDERER)";
+    }
+    constexpr int kW = 300, kH = 120;
+    glsurface::StreamWriter stream;
+    glsurface::examples::buildTableFrame(stream, kW, kH, 5);
+    const auto n = static_cast<std::int32_t>(stream.size());
+    std::vector<std::uint8_t> image(kW * kH * 4);
+    ASSERT_EQ(gpu_render_image(stream.data(), n, kW, kH, 0xFFFFFF, 0, image.data(), kW * 4), 0) << gpu_last_error();
+
+    HostWindow& host = glsurface::test::sharedHost();
+    GlsSurfaceHandle s = gpu_attach(host.handle(), kW, kH);
+    ASSERT_NE(s, nullptr) << gpu_last_error();
+    gpu_render(s, stream.data(), n, 0xFFFFFF, 0);
+    const HWND window = GetWindow(host.hwnd(), GW_CHILD);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetPixelFormat(GetDC(window)), 0) << "a window drawn in memory has no pixel format";
+    EXPECT_TRUE(screenShows(window, kW, kH, [&image](int x, int y) {
+        const std::uint8_t* p = &image[(static_cast<std::size_t>(y) * kW + x) * 4];
+        return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+    }));
+    gpu_detach(s);
 }
 
 }  // namespace
