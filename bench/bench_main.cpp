@@ -38,6 +38,7 @@
 #include "gl_recorder.h"
 #include "glsurface/stream_writer.hpp"
 #include "library_layout.h"
+#include "windowed_comparison.h"
 #include "render/software/software_renderer.h"
 #include "renderer_comparison.h"
 #include "text/atlas.h"
@@ -278,7 +279,22 @@ void printRenderers(const Options& o) {
         std::printf("   %-10s software frame against OpenGL frame: %llu differing pixels\n", "",
                     static_cast<unsigned long long>(f.differingPixels));
     }
-    std::printf("   (allocs: operator new + malloc family in the worst of 10 steady software frames)\n");
+    std::printf("   (allocs: operator new + malloc family in the worst of 10 steady software frames)\n\n");
+
+    std::printf("8. in a window on the X display (ms per steady frame, until the server has it)\n");
+    std::printf("   %-10s %22s %18s %18s %16s\n", "size", "cairo + XShmPutImage", "software + put",
+                "OpenGL + swap", "software/cairo");
+    for (const auto& [w, h] : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{3840, 2160}}) {
+        const bench::WindowedFigures f = bench::compareInWindows(w, h, o.rounds, o.frames, o.warmup);
+        char size[32];
+        std::snprintf(size, sizeof size, "%dx%d", w, h);
+        if (!f.ok) {
+            std::printf("   %-10s no display or no window surface\n", size);
+            continue;
+        }
+        std::printf("   %-10s %22.3f %18.3f %18.3f %16.2f\n", size, f.cairoMs, f.softwareMs, f.openGlMs,
+                    f.cairoMs > 0 ? f.softwareMs / f.cairoMs : 0.0);
+    }
 }
 
 // ---- the side-by-side run ------------------------------------------------------

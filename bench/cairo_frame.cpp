@@ -115,10 +115,12 @@ struct CairoFrame::State {
 };
 
 CairoFrame::CairoFrame(std::int32_t width, std::int32_t height, std::int32_t background,
-                       const std::uint8_t* stream, std::uint64_t length, const std::vector<PlacedRun>& placed)
+                       const std::uint8_t* stream, std::uint64_t length, const std::vector<PlacedRun>& placed,
+                       std::uint8_t* pixels, int stride)
     : state_(new State) {
     State& s = *state_;
-    s.image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    s.image = pixels ? cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride)
+                     : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     s.cr = cairo_create(s.image);
     s.background = background < 0 ? Rgb{1, 1, 1} : unpackColour(background);
 

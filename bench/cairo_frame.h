@@ -16,8 +16,11 @@ namespace glsurface::bench {
 
 class CairoFrame {
 public:
+    // Draws into an image of its own, or into `pixels` (32-bit, `stride`
+    // bytes a row) when given: the memory of an image a window is fed from.
     CairoFrame(std::int32_t width, std::int32_t height, std::int32_t background, const std::uint8_t* stream,
-               std::uint64_t length, const std::vector<PlacedRun>& runs);
+               std::uint64_t length, const std::vector<PlacedRun>& runs, std::uint8_t* pixels = nullptr,
+               int stride = 0);
     ~CairoFrame();
     CairoFrame(const CairoFrame&) = delete;
     CairoFrame& operator=(const CairoFrame&) = delete;
