@@ -38,12 +38,16 @@
 #include "gl_recorder.h"
 #include "glsurface/stream_writer.hpp"
 #include "library_layout.h"
+#include "timing.h"
 #include "windowed_comparison.h"
 #include "render/software/software_renderer.h"
 #include "renderer_comparison.h"
 #include "text/atlas.h"
 
-using Clock = std::chrono::steady_clock;
+using glsurface::bench::Clock;
+using glsurface::bench::median;
+using glsurface::bench::medianOfFrames;
+using glsurface::bench::msSince;
 
 namespace {
 
@@ -73,17 +77,6 @@ struct Options {
     bool software = false;   // --renderer software (callgrind runs)
     bool renderersOnly = false;
 };
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 std::string list(const std::vector<double>& v) {
     std::string s;
@@ -153,16 +146,6 @@ struct Bench {
     }
 };
 
-template <typename F>
-double medianOfFrames(int frames, F&& frame) {
-    std::vector<double> t;
-    for (int i = 0; i < frames; ++i) {
-        const auto t0 = Clock::now();
-        frame();
-        t.push_back(msSince(t0));
-    }
-    return median(t);
-}
 
 // ---- no-op driver: the library's CPU cost ------------------------------------
 

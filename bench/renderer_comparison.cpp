@@ -17,29 +17,13 @@
 #include "platform/gl.h"
 #include "render/software/software_renderer.h"
 
+#include "timing.h"
+
 namespace glsurface::bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kBackground = 0xFFFFFF;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-template <typename F>
-double medianOfFrames(int frames, F&& frame) {
-    std::vector<double> t;
-    for (int i = 0; i < frames; ++i) {
-        const auto t0 = Clock::now();
-        frame();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return median(t);
-}
 
 // A headless surface (its platform part gives the fonts) drawing with the
 // renderer asked for.

@@ -21,29 +21,13 @@
 #include "glsurface/stream_writer.hpp"
 #include "platform/window.h"
 
+#include "timing.h"
+
 namespace glsurface::bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kBackground = 0xFFFFFF;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-template <typename F>
-double medianOfFrames(int frames, F&& frame) {
-    std::vector<double> t;
-    for (int i = 0; i < frames; ++i) {
-        const auto t0 = Clock::now();
-        frame();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return median(t);
-}
 
 // A mapped top-level window of its own for each contender, so none draws
 // over another.
