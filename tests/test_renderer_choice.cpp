@@ -2,6 +2,8 @@
 // choice asks about the OpenGL, and what this process's OpenGL turns out to be.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -99,8 +101,7 @@ TEST(OpenGlIsSoftware, MatchesTheRendererAndLeavesTheCurrentContext) {
 
     const bool software = glsurface::platform::openGlIsSoftware();
     EXPECT_EQ(software, glsurface::rendererNameIsSoftware(renderer.c_str())) << renderer;
-    // This machine has no GPU: Mesa's llvmpipe, also beneath Wine.
-    EXPECT_TRUE(software) << "OpenGL here is " << renderer;
+    std::printf("OpenGL here: %s (%s)\n", renderer.c_str(), software ? "a software rasteriser" : "hardware");
     EXPECT_EQ(glsurface::platform::openGlIsSoftware(), software) << "the answer is kept";
 
     const char* after = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
