@@ -21,7 +21,7 @@ struct FieldSpec {
     Kind kind;
 };
 
-struct RecordSpec {
+struct RecordLayout {
     char opcode;
     const char* name;
     const FieldSpec* fields;
@@ -44,7 +44,7 @@ constexpr FieldSpec kClippedTextFields[] = {
     {"count", Kind::Count},  {"text", Kind::Text}};
 constexpr std::size_t kMaxFields = 10;
 
-constexpr RecordSpec kRecords[] = {
+constexpr RecordLayout kRecords[] = {
     {'F', "flush", nullptr, 0},
     {'L', "line", kLineFields, std::size(kLineFields)},
     {'R', "rectangle", kRectangleFields, std::size(kRectangleFields)},
@@ -90,14 +90,14 @@ public:
         const std::string_view rest = s_.substr(i_);
         if (rest == "end") return DumpLine::End;
         if (rest.substr(0, 6) == "stop: ") return DumpLine::Stop;
-        const RecordSpec* spec = opcode();
-        if (!spec || !space("after the opcode") || !name(*spec)) return DumpLine::Error;
+        const RecordLayout* layout = opcode();
+        if (!layout || !space("after the opcode") || !name(*layout)) return DumpLine::Error;
         Value values[kMaxFields];
         while (!atEnd()) {
-            if (!space("between fields") || !field(*spec, values)) return DumpLine::Error;
+            if (!space("between fields") || !field(*layout, values)) return DumpLine::Error;
         }
-        if (!complete(*spec, values)) return DumpLine::Error;
-        write(*spec, values, writer);
+        if (!complete(*layout, values)) return DumpLine::Error;
+        write(*layout, values, writer);
         return DumpLine::Record;
     }
 
@@ -157,38 +157,38 @@ private:
         return true;
     }
 
-    const RecordSpec* opcode() {
-        for (const RecordSpec& r : kRecords)
+    const RecordLayout* opcode() {
+        for (const RecordLayout& r : kRecords)
             if (s_[i_] == r.opcode) return ++i_, &r;
         fail(i_, found(i_) + " is not an opcode (F, L, R, P, T or X), and the line is no end or stop line");
         return nullptr;
     }
 
-    bool name(const RecordSpec& spec) {
+    bool name(const RecordLayout& layout) {
         const std::size_t start = i_;
         while (!atEnd() && isNameByte(s_[i_])) ++i_;
-        if (s_.substr(start, i_ - start) != spec.name)
-            return fail(start, std::string("opcode ") + spec.opcode + " is named '" + spec.name + "', not '" +
+        if (s_.substr(start, i_ - start) != layout.name)
+            return fail(start, std::string("opcode ") + layout.opcode + " is named '" + layout.name + "', not '" +
                                    excerpt(start, i_) + "'");
         if (!atEnd() && s_[i_] != ' ') return fail(i_, "unexpected " + found(i_) + " after the record name");
         return true;
     }
 
-    bool field(const RecordSpec& spec, Value* values) {
+    bool field(const RecordLayout& layout, Value* values) {
         const std::size_t start = i_;
         while (!atEnd() && isNameByte(s_[i_])) ++i_;
         if (i_ == start) return fail(i_, "expected a field name, found " + found(i_));
         const std::string_view key = s_.substr(start, i_ - start);
         std::size_t index = 0;
-        while (index < spec.fieldCount && key != spec.fields[index].name) ++index;
-        if (index == spec.fieldCount)
-            return fail(start, std::string(spec.name) + " has no field '" + excerpt(start, i_) + "'");
+        while (index < layout.fieldCount && key != layout.fields[index].name) ++index;
+        if (index == layout.fieldCount)
+            return fail(start, std::string(layout.name) + " has no field '" + excerpt(start, i_) + "'");
         Value& v = values[index];
         if (v.present) return fail(start, "field '" + std::string(key) + "' appears twice");
         if (!expect('=', "'=' after the field name")) return false;
         v.present = true;
         v.column = i_;
-        if (!value(spec.fields[index].kind, v)) return false;
+        if (!value(layout.fields[index].kind, v)) return false;
         if (!atEnd() && s_[i_] != ' ')
             return fail(i_, "unexpected " + found(i_) + " after the value of '" + std::string(key) + "'");
         return true;
@@ -393,27 +393,27 @@ private:
         return true;
     }
 
-    bool complete(const RecordSpec& spec, const Value* values) {
-        std::size_t countAt = spec.fieldCount;
-        for (std::size_t k = 0; k < spec.fieldCount; ++k) {
+    bool complete(const RecordLayout& layout, const Value* values) {
+        std::size_t countAt = layout.fieldCount;
+        for (std::size_t k = 0; k < layout.fieldCount; ++k) {
             if (!values[k].present)
-                return fail(s_.size(), std::string(spec.name) + " needs the field '" + spec.fields[k].name + "'");
-            if (spec.fields[k].kind == Kind::Count) countAt = k;
+                return fail(s_.size(), std::string(layout.name) + " needs the field '" + layout.fields[k].name + "'");
+            if (layout.fields[k].kind == Kind::Count) countAt = k;
         }
-        if (countAt == spec.fieldCount) return true;
+        if (countAt == layout.fieldCount) return true;
         const Value& countValue = values[countAt];
         const Value& tail = values[countAt + 1];  // the text or the points
-        const std::size_t held = spec.opcode == 'P' ? tail.points.size() / 2 : tail.text.size();
+        const std::size_t held = layout.opcode == 'P' ? tail.points.size() / 2 : tail.text.size();
         if (held != countValue.integer)
             return fail(countValue.column, "count=" + std::to_string(countValue.integer) + " but the " +
-                                               (spec.opcode == 'P' ? "points are " : "text holds ") +
-                                               std::to_string(held) + (spec.opcode == 'P' ? "" : " code units"));
+                                               (layout.opcode == 'P' ? "points are " : "text holds ") +
+                                               std::to_string(held) + (layout.opcode == 'P' ? "" : " code units"));
         return true;
     }
 
-    // Fields by their place in the record spec.
-    static void write(const RecordSpec& spec, const Value* v, StreamWriter& w) {
-        switch (spec.opcode) {
+    // Fields by their place in the record layout.
+    static void write(const RecordLayout& layout, const Value* v, StreamWriter& w) {
+        switch (layout.opcode) {
             case 'F': w.flush(); break;
             case 'L': w.line(v[0].number, v[1].number, v[2].number, v[3].number, v[4].colour, v[5].number); break;
             case 'R':
