@@ -143,3 +143,31 @@ TEST(SoftwareRenderer, GlyphQuadBlendsEachChannelByTheMeasuredRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by fuzzing: a polygon whose fan triangles reach far outside every
+// side of the frame, with vertices lying exactly on a side after round-off,
+// made the cut to the frame write past its vertex lists (AddressSanitizer
+// caught it; a release build crashed). The cut now stays in its storage, and
+// the polygon still draws only its own colour inside the frame.
+TEST(SoftwareRenderer, APolygonCutByEverySideStaysInsideItsVertexLists) {
+    Buffer b(64, 64, 64);
+    SoftwareRenderer r;
+    r.setTarget(b.target);
+    r.beginFrame(64, 64, 0x000000);
+    const float points[] = {-0.03125f,       -2.7729855e+29f, 30849.5f,       12689.568f, 12689.568f,
+                            12689.568f,      -1.1006446e-14f, 2.544042e-29f,  1.5046505e-36f, 0.0f};
+    r.fillPolygon(points, 5, 0x00FF00);
+    int green = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const std::uint32_t p = b.at(x, y);
+            ASSERT_TRUE(p == 0xFF000000u || p == 0xFF00FF00u) << "pixel (" << x << ", " << y << ") " << std::hex << p;
+            green += p == 0xFF00FF00u;
+        }
+    }
+    EXPECT_GT(green, 0);
+}
+
+}  // namespace

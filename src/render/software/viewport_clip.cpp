@@ -88,7 +88,9 @@ int clipTriangle(const WindowTransform& tr, const ClipVertex* in, ClipVertex* ou
             const ClipVertex v = list[i];
             const float d = sideDistance(v, side);
             if (!std::isfinite(d)) return 0;
-            if (dPrev >= 0.0f) next[m++] = prev;
+            // Every write is bounded: round-off at vertices lying exactly on a
+            // side can add points beyond what the geometry allows.
+            if (dPrev >= 0.0f && m < kMaxClippedVertices) next[m++] = prev;
             if (differentSigns(d, dPrev) && m < kMaxClippedVertices) {
                 if (d < 0.0f) {
                     next[m++] = between(tr, d / (d - dPrev), v, prev);  // going out
