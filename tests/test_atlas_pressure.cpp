@@ -5,6 +5,7 @@
 // box texts wait to be drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,33 +67,58 @@ int lit(const FrameImage& image, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// The first run of lit pixels in row y: [x0, x1), empty when the row is dark.
+struct LitRun {
+    int x0 = 0, x1 = 0;
+};
+LitRun firstLitRun(const FrameImage& image, int y) {
+    int x = 0;
+    while (x < image.width && rgbAt(image, x, y) == 0) ++x;
+    LitRun run{x, x};
+    while (run.x1 < image.width && rgbAt(image, run.x1, y) != 0) ++run.x1;
+    return run;
+}
+
 // Two glyphs at sizes where each once filled most of the atlas or more:
 // such pairs took a wipe per code unit (three per unit in a box text), and a
 // glyph taller than the atlas was never drawn. Now each glyph is made once,
 // at a raster size that lets them share the atlas, and drawn scaled.
 TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
-    const std::u16string text = repeated(u"\u2588W", 40);  // a full block, then a W
+    // A bold I, then a W. The I's stem is solid in any sans face: between
+    // 0.05 and 0.3 em wide, starting at most 0.2 em right of the pen,
+    // solid from 0.1 em above the baseline (where some faces widen it into
+    // a foot) to 0.55 em above it. Texts are placed with their baseline 0.3
+    // to 0.45 em below the middle of their box or clip rectangle (half of
+    // ascent less descent).
+    const std::u16string text = repeated(u"IW", 40);
     for (float size : {900.0f, 5000.0f}) {
         for (char opcode : {'T', 'X'}) {
             FrameSurface s(600, 400);
             ASSERT_TRUE(s.ok());
-            // The font's ascent and descent are about 1.16 times its size.
-            // The baseline lies 0.6 em below row 300 and the pen 0.05 em left
-            // of column 300, so the block (ascent to descent, about 0.6 em
-            // wide) covers the frame from column 300 on.
+            // The baseline lies between row 300 + 0.1 em and row 300 +
+            // 0.25 em, so the solid stem covers rows 100 to 300; the pen
+            // lies 0.15 em left of column 300, so the stem starts at most
+            // 0.05 em right of it.
             StreamWriter w;
-            const float baseline = 300.0f + 0.6f * size;
-            const float pen = 300.0f - 0.05f * size;
+            const float middle = 300.0f - 0.2f * size;
+            const float pen = 300.0f - 0.15f * size;
             if (opcode == 'T') {
-                w.textBox(pen - 0.3846f * size, baseline - 1.58f * size, 2.8f * size, 2.0f * size, kWhite, size, 0,
-                          text);
+                w.textBox(pen - 0.3846f * size, middle - 1.0f * size, 2.8f * size, 2.0f * size, kWhite, size,
+                          glsurface::kTextBold, text);
             } else {
-                w.clippedText(0, baseline - 1.78f * size, 600, 2.4f * size, pen, kWhite, size, 0, text);
+                w.clippedText(0, middle - 1.2f * size, 600, 2.4f * size, pen, kWhite, size, glsurface::kTextBold,
+                              text);
             }
             const FrameImage first = s.draw(w);
             EXPECT_EQ(drawStats().atlasResets, 0u) << opcode << " at " << size;
-            EXPECT_LE(drawStats().atlasUploads, 3u) << opcode << " at " << size << ": the block, W and the ellipsis";
-            EXPECT_EQ(lit(first, 320, 50, 600, 350), 280 * 300) << opcode << " at " << size << ": the block is drawn";
+            EXPECT_LE(drawStats().atlasUploads, 3u) << opcode << " at " << size << ": the I, W and the ellipsis";
+            const LitRun stem = firstLitRun(first, 200);
+            EXPECT_LE(stem.x0, 300 + static_cast<int>(0.05f * size)) << opcode << " at " << size;
+            const int width = stem.x1 - stem.x0;  // cut by the frame's right edge at 5000
+            EXPECT_GE(width, std::min(static_cast<int>(0.05f * size), 600 - stem.x0)) << opcode << " at " << size;
+            EXPECT_LE(width, static_cast<int>(0.3f * size)) << opcode << " at " << size;
+            EXPECT_EQ(lit(first, stem.x0, 100, stem.x1, 300), width * 200)
+                << opcode << " at " << size << ": the stem is drawn at its full size";
             const FrameImage second = s.draw(w);
             EXPECT_EQ(drawStats().atlasUploads, 0u) << opcode << " at " << size;
             EXPECT_TRUE(framesEqual(second, first)) << opcode << " at " << size;

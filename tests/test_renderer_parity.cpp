@@ -1,7 +1,11 @@
 // The software renderer against the OpenGL renderer (on Mesa's llvmpipe, the
 // reference): the same streams through both, compared pixel by pixel. Exact
-// wherever the rules are exact; where they are not, the differing pixels and
-// the largest channel difference are held to what was measured.
+// wherever the rules are exact; where they are not (scaled glyphs on
+// llvmpipe), the differing pixels and the largest channel difference are held
+// to what was measured. The allowances are llvmpipe's alone (another
+// software rasteriser, softpipe say, rounds differently everywhere): on any
+// other OpenGL the test names the renderer and asks for the same pixels
+// everywhere, so the comparison still runs and shows where they part.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +16,8 @@
 #include "api/offscreen.h"
 #include "table_frame.h"
 #include "glsurface/stream_writer.hpp"
+#include "platform/gl.h"
+#include "platform/window.h"
 #include "support/frame_test.h"
 
 namespace {
@@ -34,11 +40,42 @@ FrameImage renderWith(RendererKind kind, const StreamWriter& w, int width, int h
     return image;
 }
 
-// Allowed differences, as measured; zero means exact.
+// The GL_RENDERER string of an OpenGL context as the library makes one.
+std::string openGlRenderer() {
+    glsurface::PlatformSurface* s = glsurface::platform::createSurfaceWindow(0, 4, 4, false);
+    if (!s) return {};
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    glsurface::platform::releaseSurfaceObjects(s, nullptr, 0);
+    return renderer;
+}
+
+bool isLlvmpipe(const std::string& renderer) { return renderer.find("llvmpipe") != std::string::npos; }
+
+// Allowed differences, as measured on llvmpipe; zero means exact. Differing
+// pixels are counted per 10,000 edge pixels of the OpenGL frame (pixels not
+// equal to all eight neighbours): only glyph edges can differ, and a share of
+// them holds for any font, where a count holds for the one it was measured on.
 struct Allowed {
-    std::uint64_t pixels = 0;
+    std::uint64_t perTenThousandEdges = 0;
     int largest = 0;
 };
+
+// Pixels of the frame that differ from one of their eight neighbours (the
+// outermost rows and columns are not counted).
+std::uint64_t edgePixels(const FrameImage& image) {
+    std::uint64_t n = 0;
+    for (int y = 1; y + 1 < image.height; ++y) {
+        for (int x = 1; x + 1 < image.width; ++x) {
+            const std::uint32_t c = glsurface::test::rgbAt(image, x, y);
+            bool flat = true;
+            for (int dy = -1; dy <= 1 && flat; ++dy)
+                for (int dx = -1; dx <= 1 && flat; ++dx) flat = glsurface::test::rgbAt(image, x + dx, y + dy) == c;
+            n += flat ? 0 : 1;
+        }
+    }
+    return n;
+}
 
 void expectParity(const char* name, const StreamWriter& w, int width, int height, bool powerOfTwoText,
                   std::int32_t background, Allowed allowed) {
@@ -46,12 +83,15 @@ void expectParity(const char* name, const StreamWriter& w, int width, int height
     const FrameImage gl = renderWith(RendererKind::OpenGl, w, width, height, powerOfTwoText, background);
     const FrameImage soft = renderWith(RendererKind::Software, w, width, height, powerOfTwoText, background);
     const FrameDifference d = glsurface::test::frameDifference(soft, gl);
-    std::printf("[parity] %-28s %s %4dx%-4d differing pixels %llu, largest channel difference %d\n", name,
-                powerOfTwoText ? "pot " : "    ", width, height, static_cast<unsigned long long>(d.pixels),
-                d.largest);
-    if (d.pixels > allowed.pixels || d.largest > allowed.largest) {
+    const std::uint64_t edges = d.pixels == 0 ? 0 : edgePixels(gl);
+    const std::uint64_t allowedPixels = edges * allowed.perTenThousandEdges / 10000;
+    std::printf("[parity] %-28s %s %4dx%-4d differing pixels %llu (allowed %llu of %llu edge pixels), largest "
+                "channel difference %d\n",
+                name, powerOfTwoText ? "pot " : "    ", width, height, static_cast<unsigned long long>(d.pixels),
+                static_cast<unsigned long long>(allowedPixels), static_cast<unsigned long long>(edges), d.largest);
+    if (d.pixels > allowedPixels || d.largest > allowed.largest) {
         const std::string path = glsurface::test::saveComparison(name, soft, "software", gl, "opengl");
-        ADD_FAILURE() << name << ": " << d.pixels << " pixels differ (allowed " << allowed.pixels
+        ADD_FAILURE() << name << ": " << d.pixels << " pixels differ (allowed " << allowedPixels
                       << "), largest channel difference " << d.largest << " (allowed " << allowed.largest
                       << "); difference image " << path;
     }
@@ -243,24 +283,28 @@ StreamWriter mixed(int width, int height) {
 }
 
 // Only glyphs drawn scaled (power-of-two text, and font sizes between whole
-// raster sizes) may differ: the software renderer filters in float as the GL
-// sampler does, but not to the last rounding of every coordinate. Measured
-// on this machine, per platform (the glyphs differ): a few pixels, never more
-// than one level. Everything else is exact on both.
+// raster sizes) may differ on llvmpipe: the software renderer filters in
+// float as llvmpipe's sampler does, but not to the last rounding of every
+// coordinate. Measured on llvmpipe, per platform (the glyphs differ), with
+// two font families on Linux: a share of the edge pixels, never more than one
+// level. Everything else is exact on both.
 #if defined(_WIN32)
-// The Windows build under Wine: WGL on llvmpipe, GDI glyphs.
-constexpr Allowed kScaledTable{4788, 1};   // 1920x1080 table, power-of-two text
-constexpr Allowed kTexts{1, 1};            // one centred text at size 19.5
-constexpr Allowed kScaledTexts{83, 1};     // every text scaled
-constexpr Allowed kScaledOverlaps{104, 1};  // the overlapping texts scaled
-constexpr Allowed kMixed{7, 1};            // the same 19.5 text
+// The Windows build under Wine: WGL on llvmpipe, GDI glyphs (measured per
+// 10,000 edge pixels: 42, 0.8, 55, 89, 2.5).
+constexpr Allowed kScaledTable{73, 1};      // 1920x1080 table, power-of-two text
+constexpr Allowed kTexts{1, 1};             // one centred text at size 19.5
+constexpr Allowed kScaledTexts{55, 1};      // every text scaled
+constexpr Allowed kScaledOverlaps{106, 1};  // the overlapping texts scaled
+constexpr Allowed kMixed{3, 1};             // the same 19.5 text
 #else
-// Linux: EGL on llvmpipe, FreeType glyphs.
-constexpr Allowed kScaledTable{13103, 1};
+// Linux: EGL on llvmpipe, FreeType glyphs; measured with DejaVu Sans and
+// Noto Sans as the face of "Segoe UI" (per 10,000 edge pixels: 131 and 100,
+// 2.1 and 1.4, 95 and 113, 234 and 249, 2.1 and 0.7).
+constexpr Allowed kScaledTable{200, 1};
 constexpr Allowed kTexts{3, 1};
-constexpr Allowed kScaledTexts{153, 1};
-constexpr Allowed kScaledOverlaps{277, 1};
-constexpr Allowed kMixed{6, 1};
+constexpr Allowed kScaledTexts{130, 1};
+constexpr Allowed kScaledOverlaps{270, 1};
+constexpr Allowed kMixed{3, 1};
 #endif
 
 struct Case {
@@ -272,6 +316,13 @@ struct Case {
 };
 
 TEST(RendererParity, SameFramesOnBothRenderers) {
+    const std::string renderer = openGlRenderer();
+    ASSERT_FALSE(renderer.empty()) << "no OpenGL context on this machine";
+    const bool llvmpipe = isLlvmpipe(renderer);
+    std::printf("[parity] OpenGL renderer: %s (%s)\n", renderer.c_str(),
+                llvmpipe ? "llvmpipe: measured allowances for scaled glyphs"
+                         : "not llvmpipe, whose rules the software renderer follows: every frame must be exact; "
+                           "GALLIUM_DRIVER=llvmpipe picks llvmpipe where Mesa is the driver");
     const Case cases[] = {
         {"table", tableFrame, 1920, 1080, false, {}},
         {"table-pot", tableFrame, 1920, 1080, true, kScaledTable},
@@ -293,7 +344,8 @@ TEST(RendererParity, SameFramesOnBothRenderers) {
         {"mixed", mixed, 401, 257, false, kMixed},
     };
     for (const Case& c : cases) {
-        expectParity(c.name, c.stream(c.width, c.height), c.width, c.height, c.powerOfTwoText, 0xFFFFFF, c.allowed);
+        expectParity(c.name, c.stream(c.width, c.height), c.width, c.height, c.powerOfTwoText, 0xFFFFFF,
+                     llvmpipe ? c.allowed : Allowed{});
     }
 }
 

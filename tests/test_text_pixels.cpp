@@ -1,9 +1,11 @@
 // Text as it reaches the pixels: per-channel blending, batching order against
 // rectangles, clipping of clipped texts, a typical frame, and a frame whose
 // glyphs need more than one atlas. Checks do not depend on whether the font
-// renderer gives per-channel or grayscale coverage, nor on the exact font:
-// exact colours are asserted only inside a full block (U+2588), where every
-// channel has full coverage.
+// renderer gives per-channel or grayscale coverage, nor on the font family
+// the machine puts in place of ours: exact colours are asserted only where
+// the glyph covers a pixel fully, found by drawing it black on white (exactly
+// black there and nowhere else), and the solid glyph is the stem of a bold
+// capital I, which every sans face has (many have no full block).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +29,8 @@ using glsurface::test::regionIs;
 using glsurface::test::render;
 using glsurface::test::rgbAt;
 
-const std::u16string kBlock = u"\u2588";
+const std::u16string kSolid = u"I";
+constexpr std::uint8_t kSolidFlags = glsurface::kTextBold;
 
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
@@ -56,6 +59,54 @@ OffscreenOptions background(std::int32_t colour) {
     return o;
 }
 
+// The pixels a text covers fully in every channel: those exactly black when
+// the same stream is drawn in black on white.
+struct Coverage {
+    std::vector<bool> full;  // row-major, one per pixel
+    int count = 0;
+    Box bounds;
+};
+
+Coverage fullCoverage(const FrameImage& blackOnWhite) {
+    Coverage c;
+    c.full.assign(static_cast<std::size_t>(blackOnWhite.width) * blackOnWhite.height, false);
+    c.bounds = {blackOnWhite.width, blackOnWhite.height, 0, 0};
+    for (int y = 0; y < blackOnWhite.height; ++y) {
+        for (int x = 0; x < blackOnWhite.width; ++x) {
+            if (rgbAt(blackOnWhite, x, y) != 0) continue;
+            c.full[static_cast<std::size_t>(y) * blackOnWhite.width + x] = true;
+            ++c.count;
+            c.bounds = {std::min(c.bounds.x0, x), std::min(c.bounds.y0, y), std::max(c.bounds.x1, x + 1),
+                        std::max(c.bounds.y1, y + 1)};
+        }
+    }
+    return c;
+}
+
+// Every fully covered pixel has exactly the colour `rgb`.
+::testing::AssertionResult fullyCoveredAre(const FrameImage& image, const Coverage& coverage, std::uint32_t rgb) {
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (!coverage.full[static_cast<std::size_t>(y) * image.width + x] || rgbAt(image, x, y) == rgb) continue;
+            return ::testing::AssertionFailure() << "fully covered pixel (" << x << ", " << y << ") is " << std::hex
+                                                 << rgbAt(image, x, y) << ", not " << rgb;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The solid glyph in the box, drawn black on white: its fully covered pixels
+// make a stem at least 3 pixels wide and most of the font size tall.
+Coverage solidCoverage(float x, float y, float width, float height, float fontSize, int frameWidth, int frameHeight) {
+    StreamWriter w;
+    w.textBox(x, y, width, height, 0x000000, fontSize, glsurface::kTextCentred | kSolidFlags, kSolid);
+    Coverage c = fullCoverage(render(w, frameWidth, frameHeight, background(0xFFFFFF)));
+    EXPECT_GE(c.bounds.x1 - c.bounds.x0, 3) << "the stem is drawn";
+    EXPECT_GT(c.bounds.y1 - c.bounds.y0, fontSize / 2) << "the stem is drawn";
+    EXPECT_GE(c.count, 3 * static_cast<int>(fontSize / 2)) << "the stem is drawn";
+    return c;
+}
+
 TEST_P(TextPixels, FullCoverageGivesExactlyTheTextColourOverAnyBackground) {
     struct Case {
         std::int32_t background;
@@ -65,15 +116,13 @@ TEST_P(TextPixels, FullCoverageGivesExactlyTheTextColourOverAnyBackground) {
         {0x000000, 0xFFFFFF, false}, {0xFFFFFF, 0x000000, false}, {0x3366CC, 0xFFCC00, false},
         {0x00FF00, 0xFF00FF, true},  {0x804020, 0x1080F0, true},
     };
+    const Coverage full = solidCoverage(4, 4, 56, 56, 40.0f, 64, 64);
     for (const Case& c : cases) {
         StreamWriter w;
         if (c.rectangleBeneath) w.rectangle(0, 0, 64, 64, c.background);
-        w.textBox(4, 4, 56, 56, c.text, 40.0f, glsurface::kTextCentred, kBlock);
+        w.textBox(4, 4, 56, 56, c.text, 40.0f, glsurface::kTextCentred | kSolidFlags, kSolid);
         const FrameImage image = render(w, 64, 64, background(c.rectangleBeneath ? 0x0000FF : c.background));
-        const Box b = boundsNot(image, static_cast<std::uint32_t>(c.background));
-        ASSERT_GT(b.x1 - b.x0, 16) << "the block is drawn";
-        ASSERT_GT(b.y1 - b.y0, 30) << "the block is drawn";
-        EXPECT_TRUE(regionIs(image, b.x0 + 3, b.y0 + 2, b.x1 - 3, b.y1 - 2, static_cast<std::uint32_t>(c.text)))
+        EXPECT_TRUE(fullyCoveredAre(image, full, static_cast<std::uint32_t>(c.text)))
             << "text " << std::hex << c.text << " over " << c.background;
     }
 }
@@ -83,16 +132,17 @@ TEST_P(TextPixels, BoxTextLiesAboveLaterRectanglesUntilAFlush) {
         bool flushBetween;
         bool textVisible;
     } cases[] = {{false, true}, {true, false}};
+    const Coverage full = solidCoverage(0, 0, 64, 64, 40.0f, 64, 64);
     for (const Case& c : cases) {
         StreamWriter w;
-        w.textBox(0, 0, 64, 64, 0xFF0000, 40.0f, glsurface::kTextCentred, kBlock);
+        w.textBox(0, 0, 64, 64, 0xFF0000, 40.0f, glsurface::kTextCentred | kSolidFlags, kSolid);
         if (c.flushBetween) w.flush();
         w.rectangle(0, 0, 64, 64, 0x00FF00);
         const FrameImage image = render(w, 64, 64);
         const Box b = boundsNot(image, 0x00FF00);
         EXPECT_EQ(!b.empty(), c.textVisible) << (c.flushBetween ? "with" : "without") << " a flush between";
         if (c.textVisible) {
-            EXPECT_TRUE(regionIs(image, b.x0 + 3, b.y0 + 2, b.x1 - 3, b.y1 - 2, 0xFF0000));
+            EXPECT_TRUE(fullyCoveredAre(image, full, 0xFF0000));
         }
     }
 }
@@ -112,7 +162,7 @@ TEST_P(TextPixels, AnEmptyClippedTextStillFlushesAndTurnsTheScissorOff) {
     // rectangle over everything: the clipped text drew the box text first,
     // so the rectangle hides it, and the rectangle is not clipped.
     StreamWriter w;
-    w.textBox(0, 0, 64, 64, 0xFF0000, 40.0f, glsurface::kTextCentred, kBlock)
+    w.textBox(0, 0, 64, 64, 0xFF0000, 40.0f, glsurface::kTextCentred | kSolidFlags, kSolid)
         .clippedText(2, 2, 3, 3, 0, 0xFFFFFF, 12.0f, 0, u"")
         .rectangle(0, 0, 64, 64, 0x00FF00);
     const FrameImage image = render(w, 64, 64, background(0x0000FF));
@@ -131,17 +181,29 @@ TEST_P(TextPixels, ClipRectanglesTurnIntoWholeRows) {
     };
     for (const Case& c : cases) {
         // Precondition: with a clip 20 pixels taller on each side (the same
-        // baseline), the block covers the checked columns one row beyond.
+        // baseline), the stem covers some columns one row beyond. The
+        // clip's columns are the stem's less one on each side, so that a
+        // clip one column too wide shows.
         StreamWriter wide;
-        wide.clippedText(0, c.clipY - 20, 60, c.clipHeight + 40, 5, kText, 60.0f, 0, kBlock);
+        wide.clippedText(0, c.clipY - 20, 60, c.clipHeight + 40, 5, kText, 60.0f, kSolidFlags, kSolid);
         const FrameImage unclipped = render(wide, 60, 100, background(kBack));
-        ASSERT_TRUE(regionIs(unclipped, 10, c.row0 - 1, 30, c.row1 + 1, kText)) << "precondition, clip y " << c.clipY;
+        int col0 = 0, col1 = 0;  // the widest run of solid columns [col0, col1)
+        for (int x = 0, run = 0; x < 60; ++x) {
+            bool solid = true;
+            for (int y = c.row0 - 1; y < c.row1 + 1; ++y) solid = solid && rgbAt(unclipped, x, y) == kText;
+            run = solid ? run + 1 : 0;
+            if (run > col1 - col0) col0 = x + 1 - run, col1 = x + 1;
+        }
+        ASSERT_GE(col1 - col0, 5) << "precondition, clip y " << c.clipY << ": the stem covers the clip's rows";
+        ++col0, --col1;
 
+        // x and width 0.9 past whole pixels: each is cut to a whole pixel.
         StreamWriter w;
-        w.clippedText(10.9f, c.clipY, 20.9f, c.clipHeight, 5, kText, 60.0f, 0, kBlock);
+        w.clippedText(static_cast<float>(col0) + 0.9f, c.clipY, static_cast<float>(col1 - col0) + 0.9f,
+                      c.clipHeight, 5, kText, 60.0f, kSolidFlags, kSolid);
         const FrameImage image = render(w, 60, 100, background(kBack));
-        EXPECT_TRUE(regionIs(image, 10, c.row0, 30, c.row1, kText)) << "clip y " << c.clipY;
-        EXPECT_TRUE(outsideIs(image, 10, c.row0, 30, c.row1, kBack)) << "clip y " << c.clipY;
+        EXPECT_TRUE(regionIs(image, col0, c.row0, col1, c.row1, kText)) << "clip y " << c.clipY;
+        EXPECT_TRUE(outsideIs(image, col0, c.row0, col1, c.row1, kBack)) << "clip y " << c.clipY;
     }
 }
 
@@ -208,7 +270,9 @@ std::vector<BigRow> bigRows() {
     float y = 0;
     std::size_t n = 0;
     for (std::size_t r = 0; r < sizes.size(); ++r) {
-        const float height = sizes[r][0] * 0.8f;
+        // A whole em: the capitals fit with room to spare for any face's
+        // ascent and descent (centred between them).
+        const float height = sizes[r][0];
         BigRow row{static_cast<int>(y), static_cast<int>(y + height), {}};
         float x = 0;
         for (float size : sizes[r]) {
@@ -225,7 +289,7 @@ std::vector<BigRow> bigRows() {
 
 TEST_P(TextPixels, TextsNeedingMoreThanOneAtlasAreAllDrawn) {
     constexpr int kWidth = 1600;
-    constexpr int kHeight = 1000;
+    constexpr int kHeight = 1240;
     const std::vector<BigRow> rows = bigRows();
     std::vector<std::uint8_t> all;
     for (const BigRow& row : rows) all.insert(all.end(), row.texts.bytes().begin(), row.texts.bytes().end());

@@ -82,16 +82,21 @@ TEST_F(FontFixture, GlyphMetricsOfALetter) {
 
 TEST_F(FontFixture, SpaceAdvancesButDrawsNothing) {
     PlatformFont* f = font(32);
-    GlyphMetrics m;
-    ASSERT_TRUE(platform::glyphMetrics(*surface_, f, ' ', m));
-    EXPECT_GT(m.cellIncX, 0);
-    // GDI reports an empty box either as 0 or as 1 by 1; either way nothing is drawn in it.
-    EXPECT_LE(m.blackBoxX, 1u);
-    EXPECT_LE(m.blackBoxY, 1u);
-    if (m.blackBoxX > 0 && m.blackBoxY > 0) {
-        std::vector<std::uint8_t> rgb(3 * 3 * 3, 0x77);
-        ASSERT_TRUE(platform::drawGlyph(*surface_, f, ' ', m, 3, 3, rgb.data()));
-        for (std::uint8_t v : rgb) EXPECT_EQ(v, 0);
+    GlyphMetrics reported;
+    ASSERT_TRUE(platform::glyphMetrics(*surface_, f, ' ', reported));
+    EXPECT_GT(reported.cellIncX, 0);
+    // GDI reports an empty box either as 0 by 0 or as 1 by 1 (which one
+    // depends on the GDI); drawn with either box and its one-texel margin,
+    // the space leaves every texel empty.
+    EXPECT_LE(reported.blackBoxX, 1u);
+    EXPECT_LE(reported.blackBoxY, 1u);
+    for (std::uint32_t box : {0u, 1u}) {
+        GlyphMetrics m = reported;
+        m.blackBoxX = m.blackBoxY = box;
+        const int edge = static_cast<int>(box) + 2;
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(edge) * edge * 3, 0x77);
+        ASSERT_TRUE(platform::drawGlyph(*surface_, f, ' ', m, edge, edge, rgb.data())) << "box " << box;
+        for (std::uint8_t v : rgb) EXPECT_EQ(v, 0) << "box " << box;
     }
 }
 
@@ -182,10 +187,10 @@ TEST_F(FontFixture, DrawingLeavesTheFontSelectedAndNoBitmapBehind) {
     }
     EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_BITMAP), bitmapBefore);
     EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), toHfont(f));
+    // Windows counts the process's GDI objects: as many as before. Wine does
+    // not count them and reports 0 both times.
     const DWORD gdiObjectsAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-    if (gdiObjectsBefore != 0) {
-        EXPECT_EQ(gdiObjectsAfter, gdiObjectsBefore);
-    }
+    EXPECT_EQ(gdiObjectsAfter, gdiObjectsBefore) << (gdiObjectsBefore != 0 ? "counted" : "not counted");
 }
 
 // Absurd raster sizes must neither hang nor crash: GDI may fail or report a

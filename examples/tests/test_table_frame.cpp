@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
@@ -316,10 +317,16 @@ TEST_P(TableFramePixels, DrawnNumbersLineUpOnTheRightAndStatusesOnTheCentre) {
     buildTableFrame(w, 1920, 1080, 5);
     const FrameImage image = glsurface::test::render(w, 1920, 1080);
     const TableShape s = tableShape(1920, 1080);
+    const Walk f = walk(w);
     for (int c = 0; c < s.columns; ++c) {
         const CellAlign align = tableColumn(c).align;
         if (align == CellAlign::Left) continue;
         int lowest = 1 << 30, highest = -1;
+        // Ink ends where the pen ends less the last glyph's right side
+        // bearing, which differs from glyph to glyph and from face to face:
+        // numbers are compared with those ending in the same character.
+        std::map<char16_t, std::pair<int, int>> byLastUnit;  // lowest and highest right edge
+        int alongside = 0;                                    // numbers with an earlier one to compare
         for (int r = 1; r < s.rows; ++r) {
             const std::uint32_t fill = std::uint32_t(kTableRowFills[(5 + r - 1) & 1]);
             const int y0 = r * 24 + 2, y1 = r * 24 + 22;
@@ -327,6 +334,13 @@ TEST_P(TableFramePixels, DrawnNumbersLineUpOnTheRightAndStatusesOnTheCentre) {
             ASSERT_GE(ink.left, 0) << "row " << r << " column " << c;
             if (align == CellAlign::Right) {
                 lowest = std::min(lowest, ink.right), highest = std::max(highest, ink.right);
+                const std::u16string& text = f.at(r, c, s.columns).text;
+                ASSERT_FALSE(text.empty()) << "row " << r << " column " << c;
+                const auto [it, first] = byLastUnit.try_emplace(text.back(), ink.right, ink.right);
+                if (!first) {
+                    it->second = {std::min(it->second.first, ink.right), std::max(it->second.second, ink.right)};
+                    ++alongside;
+                }
             } else {
                 const int centre2 = s.edges[c] + s.edges[c + 1];  // twice the column's centre
                 EXPECT_NEAR(ink.left + ink.right, centre2, 4) << "status of row " << r << " is centred";
@@ -334,8 +348,12 @@ TEST_P(TableFramePixels, DrawnNumbersLineUpOnTheRightAndStatusesOnTheCentre) {
         }
         if (align == CellAlign::Right) {
             // Every number's last digit ends within a pixel or two of the
-            // others, just inside the right inset.
-            EXPECT_LE(highest - lowest, 2) << "column " << c;
+            // others ending in the same digit, and all just inside the right
+            // inset.
+            for (const auto& [unit, edges] : byLastUnit) {
+                EXPECT_LE(edges.second - edges.first, 2) << "column " << c << ", numbers ending in " << char(unit);
+            }
+            EXPECT_GE(alongside, s.rows / 2) << "column " << c << ": most numbers are compared";
             EXPECT_LE(highest, s.edges[c + 1] - static_cast<int>(kRightInset)) << "column " << c;
             EXPECT_GE(lowest, s.edges[c + 1] - static_cast<int>(kRightInset) - 3) << "column " << c;
         }

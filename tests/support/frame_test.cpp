@@ -87,11 +87,13 @@ FrameImage render(const StreamWriter& writer, int width, int height, const Offsc
             if (!close(a, e, tolerance)) {
                 const std::string stem = failureStem();
                 const std::string pa = stem + "-actual.png", pe = stem + "-expected.png";
+                const std::string pd = stem + "-difference.png";
                 writePng(pa, actual);
                 writePng(pe, expected);
+                writePng(pd, differenceImage(actual, expected));
                 return ::testing::AssertionFailure() << "first differing pixel at (" << x << ", " << y
                                                      << "): expected " << hex6(e) << ", got " << hex6(a)
-                                                     << "; images saved to " << pa << " and " << pe;
+                                                     << "; images saved to " << pa << ", " << pe << " and " << pd;
             }
         }
     }

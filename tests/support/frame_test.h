@@ -57,7 +57,8 @@ inline std::uint32_t rgbAt(const FrameImage& image, int x, int y) { return image
                                      int tolerance = 0);
 
 // The two frames match pixel for pixel (RGB, within `tolerance`); on failure
-// names the first differing pixel and saves both images.
+// names the first differing pixel and saves both images and their
+// difference image (differenceImage).
 ::testing::AssertionResult framesEqual(const FrameImage& actual, const FrameImage& expected, int tolerance = 0);
 
 // How two frames of the same size differ: pixels with any RGB channel
