@@ -12,7 +12,8 @@
 #include "render/batches.h"
 #include "render/opengl/opengl_renderer.h"
 #include "support/text_surface.h"
-#include "text/atlas.h"
+#include "text/atlas_packing.h"
+#include "text/atlas_wipes.h"
 #include "text/rasteriser.h"
 
 namespace {
@@ -297,7 +298,7 @@ TEST(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
         bitmap.width = c.width;
         bitmap.height = c.height;
         Glyph g;
-        EXPECT_TRUE(glsurface::placeBitmap(s.surface, bitmap, g)) << c.width << "x" << c.height;
+        EXPECT_TRUE(glsurface::placeBitmap(s.surface, bitmap, g, glsurface::GlyphPass::Drawing)) << c.width << "x" << c.height;
         EXPECT_FALSE(g.drawable);
         EXPECT_EQ(s.surface.atlas.penX, penX);
         EXPECT_EQ(s.surface.atlas.penY, 0);
