@@ -29,6 +29,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include "support/x11_host_test.h"
 #include "support/x11_no_display.h"
 #include "support/x11_window_pixels.h"
 
@@ -40,19 +41,12 @@ using glsurface::SurfaceKind;
 namespace platform = glsurface::platform;
 using glsurface::test::fillWithPattern;
 using glsurface::test::isNoDisplayRun;
+using glsurface::test::kHostColor;
+using glsurface::test::kHostHeight;
+using glsurface::test::kHostWidth;
 using glsurface::test::patternAt;
 using glsurface::test::runWithoutDisplay;
 using glsurface::test::windowPixel;
-
-constexpr int kHostWidth = 200;
-constexpr int kHostHeight = 150;
-constexpr std::uint32_t kHostColor = 0x808080;
-
-int hostErrors = 0;
-int countError(Display*, XErrorEvent*) {
-    ++hostErrors;
-    return 0;
-}
 
 // Segments of System V shared memory that this process created and that
 // still exist (an attached segment marked for removal is still listed).
@@ -83,56 +77,17 @@ enum class Path { SharedMemory, PutImage };
 
 const char* pathName(Path p) { return p == Path::SharedMemory ? "MIT-SHM" : "XPutImage"; }
 
-class X11SoftwareSurface : public ::testing::Test {
+class X11SoftwareSurface : public glsurface::test::X11HostTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set";
-        display = XOpenDisplay(nullptr);
-        if (!display) GTEST_SKIP() << "no X server at DISPLAY";
-        XSetErrorHandler(countError);
-        host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kHostWidth, kHostHeight, 0, 0,
-                                   kHostColor);
-        XSelectInput(display, host, StructureNotifyMask);
-        XMapWindow(display, host);
-        XEvent e;
-        do XWindowEvent(display, host, StructureNotifyMask, &e);
-        while (e.type != MapNotify);
-    }
-
     void TearDown() override {
         glsurface::setSharedMemoryAllowed(true);
-        if (!display) return;
-        if (host) XDestroyWindow(display, host);
-        XCloseDisplay(display);
+        X11HostTest::TearDown();
     }
 
     PlatformSurface* create(Path path, int width, int height) {
         glsurface::setSharedMemoryAllowed(path == Path::SharedMemory);
         return platform::createSurfaceWindow(static_cast<std::uintptr_t>(host), width, height, true,
                                              SurfaceKind::Software);
-    }
-
-    std::vector<Window> children() {
-        XSync(display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(display, host, &root, &parent, &list, &n)) out.assign(list, list + n);
-        if (list) XFree(list);
-        return out;
-    }
-
-    Window surfaceWindow() {
-        const std::vector<Window> c = children();
-        EXPECT_EQ(c.size(), 1u);
-        return c.empty() ? 0 : c.front();
-    }
-
-    XWindowAttributes attributesOf(Window w) {
-        XWindowAttributes a{};
-        XSync(display, False);
-        XGetWindowAttributes(display, w, &a);
-        return a;
     }
 
     // Every pixel of the window's [0, width) x [0, height) against `expected`
@@ -147,9 +102,6 @@ protected:
     ::testing::AssertionResult windowShowsPattern(Window w, int width, int height, std::uint32_t seed) {
         return windowShows(w, width, height, [seed](int x, int y) { return patternAt(x, y, seed); });
     }
-
-    Display* display = nullptr;
-    Window host = 0;
 };
 
 TEST_F(X11SoftwareSurface, FirstFrameMapsTheWindowAndReachesItsPixels) {

@@ -23,84 +23,28 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include "support/x11_host_test.h"
 #include "support/x11_no_display.h"
 #include "support/x11_window_pixels.h"
 
 namespace {
 
 using glsurface::test::isNoDisplayRun;
+using glsurface::test::kHostColor;
+using glsurface::test::kHostHeight;
+using glsurface::test::kHostWidth;
 using glsurface::test::pixelRgb;
 using glsurface::test::runWithoutDisplay;
 using glsurface::test::windowRegionIs;
 
-constexpr int kHostWidth = 200;
-constexpr int kHostHeight = 150;
-constexpr std::uint32_t kHostColor = 0x808080;  // the host window's own background
-
-// X errors on the test's connection are expected in some tests (asking about
-// a destroyed window); they are counted, never fatal.
-int hostErrors = 0;
-int countError(Display*, XErrorEvent*) {
-    ++hostErrors;
-    return 0;
-}
-
-// A top-level window standing in for the host application's window, on the
-// test's own X connection (the library opens its own).
-class X11Surface : public ::testing::Test {
+// The library's OpenGL surfaces under the host window; pointer motion over
+// the host is read too.
+class X11Surface : public glsurface::test::X11HostTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set";
-        display = XOpenDisplay(nullptr);
-        if (!display) GTEST_SKIP() << "no X server at DISPLAY";
-        XSetErrorHandler(countError);
-        const int screen = DefaultScreen(display);
-        host =
-            XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kHostWidth, kHostHeight, 0, 0, kHostColor);
-        XSelectInput(display, host, PointerMotionMask | StructureNotifyMask);
-        XMapWindow(display, host);
-        waitFor(host, MapNotify);
-    }
-
-    void TearDown() override {
-        if (!display) return;
-        if (host) XDestroyWindow(display, host);
-        XCloseDisplay(display);
-    }
-
-    void waitFor(Window w, int type) {
-        XEvent e;
-        do XWindowEvent(display, w, StructureNotifyMask, &e);
-        while (e.type != type);
-    }
+    X11Surface() : X11HostTest(PointerMotionMask | StructureNotifyMask) {}
 
     GlsSurfaceHandle attach(int width, int height) {
         return gpu_attach(static_cast<GlsNativeWindow>(host), width, height);
-    }
-
-    // The host's child windows as the server sees them.
-    std::vector<Window> children() {
-        XSync(display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(display, host, &root, &parent, &list, &n)) out.assign(list, list + n);
-        if (list) XFree(list);
-        return out;
-    }
-
-    // The one surface window under the host.
-    Window surfaceWindow() {
-        const std::vector<Window> c = children();
-        EXPECT_EQ(c.size(), 1u);
-        return c.empty() ? 0 : c.front();
-    }
-
-    XWindowAttributes attributesOf(Window w) {
-        XWindowAttributes a{};
-        XSync(display, False);
-        XGetWindowAttributes(display, w, &a);
-        return a;
     }
 
     // Every pixel of the window has colour `rgb` (0xRRGGBB), read from the
@@ -108,9 +52,6 @@ protected:
     ::testing::AssertionResult windowIs(Window w, int width, int height, std::uint32_t rgb) {
         return windowRegionIs(display, w, 0, 0, width, height, rgb);
     }
-
-    Display* display = nullptr;
-    Window host = 0;
 };
 
 TEST_F(X11Surface, AttachMakesAnUnmappedChildAtTheOriginOfTheGivenSize) {
