@@ -42,7 +42,7 @@
 #include "windowed_comparison.h"
 #include "render/software/software_renderer.h"
 #include "renderer_comparison.h"
-#include "text/atlas.h"
+#include "text/atlas_wipes.h"
 
 using glsurface::bench::Clock;
 using glsurface::bench::median;

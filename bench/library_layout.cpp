@@ -4,6 +4,7 @@
 #include "stream/stream_reader.h"
 #include "text/font_table.h"
 #include "text/glyph_cache.h"
+#include "text/glyph_creation.h"
 #include "text/text_box_plan.h"
 
 namespace glsurface::bench {

@@ -14,7 +14,7 @@
 #include "frame/surface.h"
 #include "render/batches.h"
 #include "support/frame_test.h"
-#include "text/atlas.h"
+#include "text/atlas_wipes.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "render/batches.h"
 #include "render/opengl/opengl_renderer.h"
 #include "support/text_surface.h"
-#include "text/atlas.h"
+#include "text/atlas_packing.h"
+#include "text/atlas_wipes.h"
+#include "text/glyph_creation.h"
 #include "text/rasteriser.h"
 
 namespace {
@@ -230,6 +232,48 @@ TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
     EXPECT_TRUE(placedAt(again, g.width + 1, 0));
 }
 
+// The pre-pass never wipes glyphs its frame placed: where the next glyph
+// needs a wipe it gets none back and nothing changes (the drawing walk makes
+// it later). The drawing walk wipes, and so does the pre-pass when the atlas
+// holds only glyphs of earlier frames.
+TEST(GlyphAtlas, ThePrePassDoesNotWipeGlyphsOfItsFrame) {
+    using glsurface::GlyphPass;
+    struct Case {
+        GlyphPass pass;
+        bool placedThisFrame;
+        bool wipes;
+    } cases[] = {
+        {GlyphPass::PrePass, true, false},
+        {GlyphPass::PrePass, false, true},
+        {GlyphPass::Drawing, true, true},
+    };
+    for (const Case& c : cases) {
+        const char* name = c.pass == GlyphPass::PrePass ? "pre-pass" : "drawing";
+        TextSurface s;
+        GLSURFACE_REQUIRE_SURFACE(s);
+        FontEntry& font = s.font(20.0f);
+        s.glyph(font, u'a');
+        if (!c.placedThisFrame) glsurface::startAtlasFrame(s.surface);  // 'a' is of the frame before
+        s.surface.atlas.penY = kAtlas - 2;  // no room below the current row
+        const int penX = s.surface.atlas.penX;
+        const std::uint32_t resets = drawStats().atlasResets;
+        const Glyph* g = glsurface::addGlyph(s.surface, font, u'W', c.pass);
+        if (c.wipes) {
+            ASSERT_NE(g, nullptr) << name;
+            EXPECT_TRUE(placedAt(*g, 0, 0)) << name;
+            EXPECT_EQ(drawStats().atlasResets, resets + 1) << name;
+            EXPECT_EQ(font.glyphs.find(u'a'), nullptr) << name;
+        } else {
+            EXPECT_EQ(g, nullptr) << name;
+            EXPECT_EQ(drawStats().atlasResets, resets) << name;
+            EXPECT_EQ(font.glyphs.find(u'W'), nullptr) << name << ": not cached, so the walk makes it";
+            EXPECT_NE(font.glyphs.find(u'a'), nullptr) << name;
+            EXPECT_EQ(s.surface.atlas.penX, penX) << name;
+            EXPECT_EQ(s.surface.atlas.penY, kAtlas - 2) << name;
+        }
+    }
+}
+
 // Raster sizes at which one glyph's padded bitmap crosses half the atlas:
 // up to it the bitmap is placed as made; beyond it the glyph is made again
 // from a power-of-two raster size small enough and its quad scaled up, so it
@@ -297,7 +341,8 @@ TEST(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
         bitmap.width = c.width;
         bitmap.height = c.height;
         Glyph g;
-        EXPECT_TRUE(glsurface::placeBitmap(s.surface, bitmap, g)) << c.width << "x" << c.height;
+        EXPECT_TRUE(glsurface::placeBitmap(s.surface, bitmap, g, glsurface::GlyphPass::Drawing))
+            << c.width << "x" << c.height;
         EXPECT_FALSE(g.drawable);
         EXPECT_EQ(s.surface.atlas.penX, penX);
         EXPECT_EQ(s.surface.atlas.penY, 0);

@@ -14,8 +14,10 @@
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
 #include "platform/fonts.h"
+#include "platform/win32/dib.h"
 #include "platform/win32/platform_surface.h"
 #include "platform/window.h"
+#include "support/pixel_pattern.h"
 #include "support/win32_host.h"
 #include "table_frame.h"
 
@@ -26,41 +28,20 @@ using glsurface::PlatformSurface;
 using glsurface::SurfaceKind;
 using glsurface::test::HostWindow;
 namespace platform = glsurface::platform;
-
-// A pattern that differs along both axes and in every channel, so a flipped,
-// shifted, swizzled or stale frame shows: `seed` tells frames apart.
-std::uint32_t patternAt(int x, int y, std::uint32_t seed) {
-    const std::uint32_t r = (static_cast<std::uint32_t>(x) * 7 + seed) & 0xFF;
-    const std::uint32_t g = (static_cast<std::uint32_t>(y) * 5 + seed * 3) & 0xFF;
-    const std::uint32_t b = (static_cast<std::uint32_t>(x + y) * 3 + seed * 11) & 0xFF;
-    return (r << 16) | (g << 8) | b;
-}
-
-void fill(const PixelTarget& t, std::uint32_t seed) {
-    for (int y = 0; y < t.height; ++y) {
-        std::uint32_t* row = t.pixels + static_cast<std::size_t>(y) * t.stride;
-        for (int x = 0; x < t.width; ++x) row[x] = 0xFF000000u | patternAt(x, y, seed);
-    }
-}
+using glsurface::test::fillWithPattern;
+using glsurface::test::patternAt;
 
 // The screen's pixels under the window's client rectangle [0, width) x
 // [0, height), as 0xRRGGBB, rows from the top; empty when GDI fails.
 std::vector<std::uint32_t> screenUnder(HWND window, int width, int height) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     std::vector<std::uint32_t> out;
     const HDC screen = GetDC(nullptr);
     const HDC memory = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (screen && memory && bitmap && bits) {
+    const HBITMAP bitmap = glsurface::win32::createTopDownDib(memory, width, height, bits);
+    if (screen && memory && bitmap) {
         const HGDIOBJ previous = SelectObject(memory, bitmap);
         if (BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY)) {
             GdiFlush();
@@ -150,7 +131,7 @@ TEST(Win32SoftwareSurface, HiddenChildWithoutPixelFormatUntilTheFirstFrameReache
     EXPECT_EQ(t.width, 64);
     EXPECT_EQ(t.height, 48);
     EXPECT_EQ(t.stride, 64);
-    fill(t, 1);
+    fillWithPattern(t, 1);
     platform::moveWindow(*s, 64, 48);
     HostWindow::pump();
     EXPECT_FALSE(IsWindowVisible(s->window)) << "drawing and resizing must not show the window";
@@ -165,13 +146,13 @@ TEST(Win32SoftwareSurface, LaterFramesReplaceTheFirst) {
     PlatformSurface* s = attachSoftware(50, 40);
     ASSERT_NE(s, nullptr);
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-        fill(platform::beginSoftwareFrame(*s, 50, 40), seed);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 50, 40), seed);
         platform::presentFrame(*s, seed == 1);
         EXPECT_TRUE(screenShowsPattern(s->window, 50, 40, seed)) << "frame " << seed;
     }
     // The host hiding the window keeps it hidden.
     ShowWindow(s->window, SW_HIDE);
-    fill(platform::beginSoftwareFrame(*s, 50, 40), 4);
+    fillWithPattern(platform::beginSoftwareFrame(*s, 50, 40), 4);
     platform::presentFrame(*s, false);
     EXPECT_FALSE(IsWindowVisible(s->window));
     platform::releaseSurfaceObjects(s, nullptr, 0);
@@ -191,7 +172,7 @@ TEST(Win32SoftwareSurface, ResizeThenPresentAtTheNewSize) {
         ASSERT_NE(t.pixels, nullptr);
         ASSERT_EQ(t.width, size.width);
         ASSERT_EQ(t.height, size.height);
-        fill(t, ++seed);
+        fillWithPattern(t, ++seed);
         platform::presentFrame(*s, seed == 11);
         RECT client{};
         GetClientRect(s->window, &client);
@@ -208,7 +189,7 @@ TEST(Win32SoftwareSurface, SameSizeKeepsTheBufferAndItsPixels) {
     const PixelTarget first = platform::beginSoftwareFrame(*s, 30, 20);
     ASSERT_NE(first.pixels, nullptr);
     EXPECT_EQ(first.pixels[19 * 30 + 29], 0u) << "a new frame starts all zero";
-    fill(first, 5);
+    fillWithPattern(first, 5);
     platform::presentFrame(*s, true);
     const PixelTarget again = platform::beginSoftwareFrame(*s, 30, 20);
     EXPECT_EQ(again.pixels, first.pixels);
@@ -221,7 +202,7 @@ TEST(Win32SoftwareSurface, PaintRequestsRepaintTheLastFrame) {
     ASSERT_NE(s, nullptr);
     // Before any frame, a paint request only validates the window.
     EXPECT_EQ(SendMessageW(s->window, WM_PAINT, 0, 0), 0);
-    fill(platform::beginSoftwareFrame(*s, 60, 40), 7);
+    fillWithPattern(platform::beginSoftwareFrame(*s, 60, 40), 7);
     platform::presentFrame(*s, true);
     ASSERT_TRUE(screenShowsPattern(s->window, 60, 40, 7));
 
@@ -249,7 +230,7 @@ TEST(Win32SoftwareSurface, PaintRequestsRepaintTheLastFrame) {
 TEST(Win32SoftwareSurface, PointerInputGoesToTheParent) {
     PlatformSurface* s = attachSoftware(40, 40);
     ASSERT_NE(s, nullptr);
-    fill(platform::beginSoftwareFrame(*s, 40, 40), 1);
+    fillWithPattern(platform::beginSoftwareFrame(*s, 40, 40), 1);
     platform::presentFrame(*s, true);
     EXPECT_EQ(SendMessageW(s->window, WM_NCHITTEST, 0, MAKELPARAM(5, 5)), HTTRANSPARENT);
     platform::releaseSurfaceObjects(s, nullptr, 0);
@@ -262,7 +243,7 @@ TEST(Win32SoftwareSurface, ReleaseDestroysTheWindowAndEveryGdiObject) {
     glsurface::FontMetrics fm;
     glsurface::PlatformFont* font = platform::createFont(*s, 16, false, fm);
     ASSERT_NE(font, nullptr);
-    fill(platform::beginSoftwareFrame(*s, 32, 32), 3);
+    fillWithPattern(platform::beginSoftwareFrame(*s, 32, 32), 3);
     platform::presentFrame(*s, true);
     const HWND window = s->window;
     const HGDIOBJ objects[] = {s->frameBitmap, s->frameDC, s->memoryDC, reinterpret_cast<HGDIOBJ>(font)};
@@ -320,7 +301,7 @@ TEST(Win32SoftwareProbe, NoWindowAFrameInMemoryAndFonts) {
     const PixelTarget t = platform::beginSoftwareFrame(*s, 8, 6);
     ASSERT_NE(t.pixels, nullptr);
     EXPECT_EQ(t.stride, 8);
-    fill(t, 9);
+    fillWithPattern(t, 9);
     platform::presentFrame(*s, true);  // nowhere to present: a no-op
     const PixelTarget again = platform::beginSoftwareFrame(*s, 8, 6);
     EXPECT_EQ(again.pixels, t.pixels);
@@ -337,10 +318,10 @@ TEST(Win32SoftwareSurface, CyclesLeaveNoWindows) {
     for (int i = 0; i < 100; ++i) {
         PlatformSurface* s = attachSoftware(24, 24);
         ASSERT_NE(s, nullptr) << "cycle " << i;
-        fill(platform::beginSoftwareFrame(*s, 24, 24), 1);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 24, 24), 1);
         platform::presentFrame(*s, true);
         platform::moveWindow(*s, 30, 20);
-        fill(platform::beginSoftwareFrame(*s, 30, 20), 2);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 30, 20), 2);
         platform::presentFrame(*s, false);
         platform::releaseSurfaceObjects(s, nullptr, 0);
         if (i % 25 == 0) HostWindow::pump();

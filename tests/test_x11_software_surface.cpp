@@ -8,12 +8,11 @@
 #include <dirent.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,13 +22,16 @@
 #include "platform/window.h"
 #include "platform/x11/platform_surface.h"
 #include "platform/x11/software_frame.h"
+#include "support/pixel_pattern.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-extern char** environ;
+#include "support/x11_host_test.h"
+#include "support/x11_no_display.h"
+#include "support/x11_window_pixels.h"
 
 namespace {
 
@@ -37,32 +39,14 @@ using glsurface::PixelTarget;
 using glsurface::PlatformSurface;
 using glsurface::SurfaceKind;
 namespace platform = glsurface::platform;
-
-constexpr int kHostWidth = 200;
-constexpr int kHostHeight = 150;
-constexpr std::uint32_t kHostColor = 0x808080;
-
-int hostErrors = 0;
-int countError(Display*, XErrorEvent*) {
-    ++hostErrors;
-    return 0;
-}
-
-// A pattern that differs along both axes and in every channel, so a flipped,
-// shifted, swizzled or stale frame shows: `seed` tells frames apart.
-std::uint32_t patternAt(int x, int y, std::uint32_t seed) {
-    const std::uint32_t r = (static_cast<std::uint32_t>(x) * 7 + seed) & 0xFF;
-    const std::uint32_t g = (static_cast<std::uint32_t>(y) * 5 + seed * 3) & 0xFF;
-    const std::uint32_t b = (static_cast<std::uint32_t>(x + y) * 3 + seed * 11) & 0xFF;
-    return (r << 16) | (g << 8) | b;
-}
-
-void fill(const PixelTarget& t, std::uint32_t seed) {
-    for (int y = 0; y < t.height; ++y) {
-        std::uint32_t* row = t.pixels + static_cast<std::size_t>(y) * t.stride;
-        for (int x = 0; x < t.width; ++x) row[x] = 0xFF000000u | patternAt(x, y, seed);
-    }
-}
+using glsurface::test::fillWithPattern;
+using glsurface::test::isNoDisplayRun;
+using glsurface::test::kHostColor;
+using glsurface::test::kHostHeight;
+using glsurface::test::kHostWidth;
+using glsurface::test::patternAt;
+using glsurface::test::runWithoutDisplay;
+using glsurface::test::windowPixel;
 
 // Segments of System V shared memory that this process created and that
 // still exist (an attached segment marked for removal is still listed).
@@ -93,27 +77,11 @@ enum class Path { SharedMemory, PutImage };
 
 const char* pathName(Path p) { return p == Path::SharedMemory ? "MIT-SHM" : "XPutImage"; }
 
-class X11SoftwareSurface : public ::testing::Test {
+class X11SoftwareSurface : public glsurface::test::X11HostTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set";
-        display = XOpenDisplay(nullptr);
-        if (!display) GTEST_SKIP() << "no X server at DISPLAY";
-        XSetErrorHandler(countError);
-        host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kHostWidth, kHostHeight, 0, 0,
-                                   kHostColor);
-        XSelectInput(display, host, StructureNotifyMask);
-        XMapWindow(display, host);
-        XEvent e;
-        do XWindowEvent(display, host, StructureNotifyMask, &e);
-        while (e.type != MapNotify);
-    }
-
     void TearDown() override {
         glsurface::setSharedMemoryAllowed(true);
-        if (!display) return;
-        if (host) XDestroyWindow(display, host);
-        XCloseDisplay(display);
+        X11HostTest::TearDown();
     }
 
     PlatformSurface* create(Path path, int width, int height) {
@@ -122,76 +90,18 @@ protected:
                                              SurfaceKind::Software);
     }
 
-    std::vector<Window> children() {
-        XSync(display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(display, host, &root, &parent, &list, &n)) out.assign(list, list + n);
-        if (list) XFree(list);
-        return out;
-    }
-
-    Window surfaceWindow() {
-        const std::vector<Window> c = children();
-        EXPECT_EQ(c.size(), 1u);
-        return c.empty() ? 0 : c.front();
-    }
-
-    XWindowAttributes attributesOf(Window w) {
-        XWindowAttributes a{};
-        XSync(display, False);
-        XGetWindowAttributes(display, w, &a);
-        return a;
-    }
-
-    static std::uint32_t channel(unsigned long pixel, unsigned long mask) {
-        if (!mask) return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-    }
-
     // Every pixel of the window's [0, width) x [0, height) against `expected`
     // (0xRRGGBB at column x, row y from the top), as the server holds them.
-    template <typename Expected>
-    ::testing::AssertionResult windowShows(Window w, int width, int height, Expected expected) {
-        XSync(display, False);
-        XImage* image = XGetImage(display, w, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (!image) return ::testing::AssertionFailure() << "XGetImage failed (window not viewable?)";
-        ::testing::AssertionResult result = ::testing::AssertionSuccess();
-        for (int y = 0; y < height && result; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                const std::uint32_t got = (channel(p, image->red_mask) << 16) |
-                                          (channel(p, image->green_mask) << 8) | channel(p, image->blue_mask);
-                if (got != expected(x, y)) {
-                    result = ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex
-                                                           << got << ", expected " << expected(x, y);
-                    break;
-                }
-            }
-        }
-        XDestroyImage(image);
-        return result;
+    ::testing::AssertionResult windowShows(Window w, int width, int height,
+                                           const std::function<std::uint32_t(int, int)>& expected) {
+        return glsurface::test::windowShows(display, w, 0, 0, width, height, expected);
     }
 
-    std::uint32_t hostPixel(int x, int y) {
-        XImage* image = XGetImage(display, host, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xDEADBEEF;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        const std::uint32_t rgb = (channel(p, image->red_mask) << 16) | (channel(p, image->green_mask) << 8) |
-                                  channel(p, image->blue_mask);
-        XDestroyImage(image);
-        return rgb;
-    }
+    std::uint32_t hostPixel(int x, int y) { return windowPixel(display, host, x, y); }
 
     ::testing::AssertionResult windowShowsPattern(Window w, int width, int height, std::uint32_t seed) {
         return windowShows(w, width, height, [seed](int x, int y) { return patternAt(x, y, seed); });
     }
-
-    Display* display = nullptr;
-    Window host = 0;
 };
 
 TEST_F(X11SoftwareSurface, FirstFrameMapsTheWindowAndReachesItsPixels) {
@@ -216,7 +126,7 @@ TEST_F(X11SoftwareSurface, FirstFrameMapsTheWindowAndReachesItsPixels) {
         EXPECT_EQ(t.height, 48);
         EXPECT_GE(t.stride, 64);
         EXPECT_EQ(s->frame.sharedMemory, path == Path::SharedMemory) << "the path under test was not taken";
-        fill(t, 1);
+        fillWithPattern(t, 1);
         EXPECT_EQ(attributesOf(w).map_state, IsUnmapped) << "drawing a frame must not show the window";
         platform::presentFrame(*s, true);
         EXPECT_EQ(attributesOf(w).map_state, IsViewable);
@@ -236,7 +146,7 @@ TEST_F(X11SoftwareSurface, LaterFramesReplaceTheFirstAndDoNotMapAgain) {
         XSelectInput(display, w, StructureNotifyMask);
         XSync(display, False);  // selected before the library's connection maps it
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-            fill(platform::beginSoftwareFrame(*s, 50, 40), seed);
+            fillWithPattern(platform::beginSoftwareFrame(*s, 50, 40), seed);
             platform::presentFrame(*s, seed == 1);
             EXPECT_TRUE(windowShowsPattern(w, 50, 40, seed)) << "frame " << seed;
         }
@@ -247,7 +157,7 @@ TEST_F(X11SoftwareSurface, LaterFramesReplaceTheFirstAndDoNotMapAgain) {
         // A host that hides the window keeps it hidden.
         XUnmapWindow(display, w);
         XSync(display, False);
-        fill(platform::beginSoftwareFrame(*s, 50, 40), 4);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 50, 40), 4);
         platform::presentFrame(*s, false);
         EXPECT_EQ(attributesOf(w).map_state, IsUnmapped);
         platform::releaseSurfaceObjects(s, nullptr, 0);
@@ -272,7 +182,7 @@ TEST_F(X11SoftwareSurface, ResizeThenPresentAtTheNewSize) {
             ASSERT_NE(t.pixels, nullptr);
             ASSERT_EQ(t.width, size.width);
             ASSERT_EQ(t.height, size.height);
-            fill(t, ++seed);
+            fillWithPattern(t, ++seed);
             platform::presentFrame(*s, seed == 11);
             const XWindowAttributes a = attributesOf(w);
             EXPECT_EQ(a.width, size.width);
@@ -293,7 +203,7 @@ TEST_F(X11SoftwareSurface, SameSizeKeepsTheBufferAndItsPixels) {
         ASSERT_NE(s, nullptr);
         const PixelTarget first = platform::beginSoftwareFrame(*s, 30, 20);
         ASSERT_NE(first.pixels, nullptr);
-        fill(first, 5);
+        fillWithPattern(first, 5);
         platform::presentFrame(*s, true);
         const PixelTarget again = platform::beginSoftwareFrame(*s, 30, 20);
         EXPECT_EQ(again.pixels, first.pixels);
@@ -322,7 +232,7 @@ TEST_F(X11SoftwareSurface, ReleaseGivesBackTheSegmentAndTheWindow) {
     const int segmentsBefore = ownSharedSegments();
     PlatformSurface* s = create(Path::SharedMemory, 32, 32);
     ASSERT_NE(s, nullptr);
-    fill(platform::beginSoftwareFrame(*s, 32, 32), 2);
+    fillWithPattern(platform::beginSoftwareFrame(*s, 32, 32), 2);
     platform::presentFrame(*s, true);
     ASSERT_TRUE(s->frame.sharedMemory);
     const int id = s->frame.shm.shmid;
@@ -346,7 +256,7 @@ TEST_F(X11SoftwareSurface, ReleaseGivesBackTheSegmentAndTheWindow) {
 TEST_F(X11SoftwareSurface, PointerPassesThroughToTheParent) {
     PlatformSurface* s = create(Path::SharedMemory, 100, 100);
     ASSERT_NE(s, nullptr);
-    fill(platform::beginSoftwareFrame(*s, 100, 100), 3);
+    fillWithPattern(platform::beginSoftwareFrame(*s, 100, 100), 3);
     platform::presentFrame(*s, true);
     int count = -1, ordering = 0;
     XRectangle* rects = XShapeGetRectangles(display, surfaceWindow(), ShapeInput, &count, &ordering);
@@ -367,15 +277,15 @@ TEST_F(X11SoftwareSurface, HostDestroyingItsWindowFirstDoesNotEndTheProcess) {
         const int segmentsBefore = ownSharedSegments();
         PlatformSurface* s = create(path, 20, 20);
         ASSERT_NE(s, nullptr);
-        fill(platform::beginSoftwareFrame(*s, 20, 20), 1);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 20, 20), 1);
         platform::presentFrame(*s, true);
         XDestroyWindow(display, host);
         XSync(display, False);
         host = 0;
-        fill(platform::beginSoftwareFrame(*s, 20, 20), 2);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 20, 20), 2);
         platform::presentFrame(*s, false);
         platform::moveWindow(*s, 30, 30);
-        fill(platform::beginSoftwareFrame(*s, 30, 30), 3);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 30, 30), 3);
         platform::presentFrame(*s, false);
         platform::releaseSurfaceObjects(s, nullptr, 0);
         EXPECT_EQ(ownSharedSegments(), segmentsBefore);
@@ -424,10 +334,10 @@ TEST_F(X11SoftwareSurface, CyclesLeaveNothingBehind) {
     auto cycle = [&](Path path) {
         PlatformSurface* s = create(path, 24, 24);
         ASSERT_NE(s, nullptr);
-        fill(platform::beginSoftwareFrame(*s, 24, 24), 1);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 24, 24), 1);
         platform::presentFrame(*s, true);
         platform::moveWindow(*s, 30, 20);
-        fill(platform::beginSoftwareFrame(*s, 30, 20), 2);
+        fillWithPattern(platform::beginSoftwareFrame(*s, 30, 20), 2);
         platform::presentFrame(*s, false);
         platform::releaseSurfaceObjects(s, nullptr, 0);
     };
@@ -442,32 +352,8 @@ TEST_F(X11SoftwareSurface, CyclesLeaveNothingBehind) {
 
 // ---- the probe without any display ----------------------------------------
 
-constexpr const char* kChildMarker = "GLSURFACE_TEST_NO_DISPLAY_CHILD";
-
-int runWithoutDisplay(const char* filter) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    }
-    env.emplace_back(std::string(kChildMarker) + "=1");
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string filterArg = std::string("--gtest_filter=") + filter;
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, filterArg.data(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execve(self, argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(SoftwareProbe, NeedsNoDisplayAndDrawsInMemory) {
-    if (!std::getenv(kChildMarker)) {
+    if (!isNoDisplayRun()) {
         EXPECT_EQ(runWithoutDisplay("SoftwareProbe.NeedsNoDisplayAndDrawsInMemory"), 0);
         return;
     }
@@ -480,7 +366,7 @@ TEST(SoftwareProbe, NeedsNoDisplayAndDrawsInMemory) {
     ASSERT_NE(t.pixels, nullptr);
     EXPECT_EQ(t.stride, 8);
     EXPECT_EQ(t.pixels[5 * 8 + 7], 0u) << "a new frame starts all zero";
-    fill(t, 9);
+    fillWithPattern(t, 9);
     platform::presentFrame(*s, true);  // nowhere to present: a no-op
     const PixelTarget again = platform::beginSoftwareFrame(*s, 8, 6);
     EXPECT_EQ(again.pixels, t.pixels);

@@ -6,12 +6,9 @@
 
 #include <dirent.h>
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,121 +23,35 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-extern char** environ;
+#include "support/x11_host_test.h"
+#include "support/x11_no_display.h"
+#include "support/x11_window_pixels.h"
 
 namespace {
 
-constexpr int kHostWidth = 200;
-constexpr int kHostHeight = 150;
-constexpr std::uint32_t kHostColor = 0x808080;  // the host window's own background
+using glsurface::test::isNoDisplayRun;
+using glsurface::test::kHostColor;
+using glsurface::test::kHostHeight;
+using glsurface::test::kHostWidth;
+using glsurface::test::pixelRgb;
+using glsurface::test::runWithoutDisplay;
+using glsurface::test::windowRegionIs;
 
-// X errors on the test's connection are expected in some tests (asking about
-// a destroyed window); they are counted, never fatal.
-int hostErrors = 0;
-int countError(Display*, XErrorEvent*) {
-    ++hostErrors;
-    return 0;
-}
-
-// A top-level window standing in for the host application's window, on the
-// test's own X connection (the library opens its own).
-class X11Surface : public ::testing::Test {
+// The library's OpenGL surfaces under the host window; pointer motion over
+// the host is read too.
+class X11Surface : public glsurface::test::X11HostTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set";
-        display = XOpenDisplay(nullptr);
-        if (!display) GTEST_SKIP() << "no X server at DISPLAY";
-        XSetErrorHandler(countError);
-        const int screen = DefaultScreen(display);
-        host =
-            XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kHostWidth, kHostHeight, 0, 0, kHostColor);
-        XSelectInput(display, host, PointerMotionMask | StructureNotifyMask);
-        XMapWindow(display, host);
-        waitFor(host, MapNotify);
-    }
-
-    void TearDown() override {
-        if (!display) return;
-        if (host) XDestroyWindow(display, host);
-        XCloseDisplay(display);
-    }
-
-    void waitFor(Window w, int type) {
-        XEvent e;
-        do XWindowEvent(display, w, StructureNotifyMask, &e);
-        while (e.type != type);
-    }
+    X11Surface() : X11HostTest(PointerMotionMask | StructureNotifyMask) {}
 
     GlsSurfaceHandle attach(int width, int height) {
         return gpu_attach(static_cast<GlsNativeWindow>(host), width, height);
     }
 
-    // The host's child windows as the server sees them.
-    std::vector<Window> children() {
-        XSync(display, False);
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(display, host, &root, &parent, &list, &n)) out.assign(list, list + n);
-        if (list) XFree(list);
-        return out;
-    }
-
-    // The one surface window under the host.
-    Window surfaceWindow() {
-        const std::vector<Window> c = children();
-        EXPECT_EQ(c.size(), 1u);
-        return c.empty() ? 0 : c.front();
-    }
-
-    XWindowAttributes attributesOf(Window w) {
-        XWindowAttributes a{};
-        XSync(display, False);
-        XGetWindowAttributes(display, w, &a);
-        return a;
-    }
-
     // Every pixel of the window has colour `rgb` (0xRRGGBB), read from the
     // window on the server; names the first wrong pixel.
     ::testing::AssertionResult windowIs(Window w, int width, int height, std::uint32_t rgb) {
-        return windowRegionIs(w, 0, 0, width, height, rgb);
+        return windowRegionIs(display, w, 0, 0, width, height, rgb);
     }
-
-    // Same for the pixels [x0, x1) x [y0, y1) of the window, rows from the top.
-    ::testing::AssertionResult windowRegionIs(Window w, int x0, int y0, int x1, int y1, std::uint32_t rgb) {
-        XSync(display, False);
-        XImage* image = XGetImage(display, w, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
-        if (!image) return ::testing::AssertionFailure() << "XGetImage failed (window not viewable?)";
-        ::testing::AssertionResult result = ::testing::AssertionSuccess();
-        for (int y = y0; y < y1 && result; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const std::uint32_t got = toRgb(image, XGetPixel(image, x - x0, y - y0));
-                if (got != rgb) {
-                    result = ::testing::AssertionFailure()
-                             << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << rgb;
-                    break;
-                }
-            }
-        }
-        XDestroyImage(image);
-        return result;
-    }
-
-    static std::uint32_t channel(unsigned long pixel, unsigned long mask) {
-        if (!mask) return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        const unsigned long max = mask >> shift;
-        return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / max);
-    }
-
-    static std::uint32_t toRgb(XImage* image, unsigned long pixel) {
-        return (channel(pixel, image->red_mask) << 16) | (channel(pixel, image->green_mask) << 8) |
-               channel(pixel, image->blue_mask);
-    }
-
-    Display* display = nullptr;
-    Window host = 0;
 };
 
 TEST_F(X11Surface, AttachMakesAnUnmappedChildAtTheOriginOfTheGivenSize) {
@@ -175,7 +86,7 @@ TEST_F(X11Surface, FirstRenderPutsTheBackgroundIntoTheWindowAndMapsIt) {
         // The surface draws nowhere but in its own window.
         XImage* outside = XGetImage(display, host, 60, 60, 1, 1, AllPlanes, ZPixmap);
         ASSERT_NE(outside, nullptr);
-        EXPECT_EQ(toRgb(outside, XGetPixel(outside, 0, 0)), kHostColor);
+        EXPECT_EQ(pixelRgb(outside, XGetPixel(outside, 0, 0)), kHostColor);
         XDestroyImage(outside);
         gpu_detach(s);
     }
@@ -241,9 +152,9 @@ TEST_F(X11Surface, StreamsDrawUprightIntoTheWindowAtEachSize) {
         stream.rectangle(0, 0, float(c.width), 3, 0xFF0000)
             .rectangle(float(c.width - 5), float(c.height - 5), 5, 5, 0x00FF00);
         gpu_render(s, stream.data(), stream.size(), 0x0000FF, 0);
-        EXPECT_TRUE(windowRegionIs(w, 0, 0, c.width, 3, 0xFF0000));
-        EXPECT_TRUE(windowRegionIs(w, 0, 3, c.width - 5, c.height, 0x0000FF));
-        EXPECT_TRUE(windowRegionIs(w, c.width - 5, c.height - 5, c.width, c.height, 0x00FF00));
+        EXPECT_TRUE(windowRegionIs(display, w, 0, 0, c.width, 3, 0xFF0000));
+        EXPECT_TRUE(windowRegionIs(display, w, 0, 3, c.width - 5, c.height, 0x0000FF));
+        EXPECT_TRUE(windowRegionIs(display, w, c.width - 5, c.height - 5, c.width, c.height, 0x00FF00));
     }
     gpu_detach(s);
 }
@@ -267,7 +178,7 @@ TEST_F(X11Surface, TheWindowShowsTheFrameGpuRenderImageReturns) {
         for (int x = 0; x < kW; ++x) {
             const std::uint8_t* p = &pixels[(y * kW + x) * 4];
             const std::uint32_t fromImage = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-            const std::uint32_t onScreen = toRgb(image, XGetPixel(image, x, y));
+            const std::uint32_t onScreen = pixelRgb(image, XGetPixel(image, x, y));
             if (fromImage != onScreen && differing++ == 0) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << "): window " << std::hex << onScreen << ", image "
                               << fromImage;
@@ -430,35 +341,8 @@ TEST_F(X11Surface, RendersWithTheSwapIntervalSetToOne) {
 
 // ---- the probe without any display ----------------------------------------
 
-constexpr const char* kChildMarker = "GLSURFACE_TEST_NO_DISPLAY_CHILD";
-
-// Runs this test program again with DISPLAY removed from the environment,
-// limited to `filter`; returns the child's exit status.
-int runWithoutDisplay(const char* filter) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    }
-    env.emplace_back(std::string(kChildMarker) + "=1");
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string filterArg = std::string("--gtest_filter=") + filter;
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, filterArg.data(), nullptr};
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execve(self, argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(NoDisplay, ProbeWorksAndAttachFails) {
-    if (!std::getenv(kChildMarker)) {
+    if (!isNoDisplayRun()) {
         EXPECT_EQ(runWithoutDisplay("NoDisplay.ProbeWorksAndAttachFails"), 0);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +31,18 @@ inline bool parsePair(const std::string& text, char separator, long long& a, lon
     if (at == std::string::npos) return false;
     const long long lo = -9223372036854775807LL, hi = 9223372036854775807LL;
     return parseInt(text.substr(0, at), lo, hi, a) && parseInt(text.substr(at + 1), lo, hi, b);
+}
+
+// --help (or -h) and --version win over every other argument, wherever they
+// stand: the first of them prints `help`, or "`program` `version`", to
+// standard output and true comes back (the caller exits with success).
+inline bool printHelpOrVersion(int argc, char** argv, const char* program, const char* version, const char* help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return std::fputs(help, stdout), true;
+        if (arg == "--version") return std::printf("%s %s\n", program, version), true;
+    }
+    return false;
 }
 
 enum class SizeResult { Ok, Malformed, OutOfRange };

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli_args.h"
 #include "dump_format.h"
 #include "dump_parse.h"
 #include "output_file.h"
@@ -92,11 +93,7 @@ int assemble(const std::string& input, const std::string& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return std::fputs(kHelp, stdout), kExitOk;
-        if (arg == "--version") return std::printf("glsurface-dump %s\n", GLSURFACE_VERSION), kExitOk;
-    }
+    if (glsurface::cli::printHelpOrVersion(argc, argv, "glsurface-dump", GLSURFACE_VERSION, kHelp)) return kExitOk;
     std::string stream, text, output;
     bool assembling = false, hasOutput = false;
     for (int i = 1; i < argc; ++i) {

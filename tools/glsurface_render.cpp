@@ -193,11 +193,7 @@ int renderToPng(const Options& o, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return std::fputs(kHelp, stdout), kExitOk;
-        if (arg == "--version") return std::printf("glsurface-render %s\n", GLSURFACE_VERSION), kExitOk;
-    }
+    if (glsurface::cli::printHelpOrVersion(argc, argv, "glsurface-render", GLSURFACE_VERSION, kHelp)) return kExitOk;
     Options options;
     Failure failure{kExitOk, ""};
     if (!parseArguments(argc, argv, options, failure)) return report(failure);

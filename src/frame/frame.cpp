@@ -7,8 +7,9 @@
 #include "render/renderer.h"
 #include "render/software/software_renderer.h"
 #include "stream/stream_reader.h"
-#include "text/atlas.h"
+#include "text/atlas_wipes.h"
 #include "text/font_table.h"
+#include "text/glyph_creation.h"
 #include "text/layout.h"
 #include "util/numeric.h"
 
@@ -92,63 +93,70 @@ void executeRecord(Surface& surface, const Record& record) {
     }
 }
 
-// The atlas must be wiped while box-text quads wait in the batch: they are
-// drawn now. By the batching rule every fill-only rectangle of this flush
-// interval lies beneath every box text of it, so the rectangles still to
-// come in the interval (up to the next record that flushes) are drawn now
-// too, after the pending ones and before the texts, and the walk skips them
-// when it gets there. A clipped text's quads lie in an interval of their own
-// and are drawn plainly (under their scissor).
-void flushBeforeWipe(TextContext& text) {
-    Surface& surface = static_cast<Surface&>(text);
-    FrameWalk& walk = surface.walk;
-    if (walk.reader && walk.inBoxText && walk.reader->offset() >= walk.fillsDrawnUntil) {
-        StreamReader ahead = *walk.reader;
-        Record record;
-        std::uint64_t until = UINT64_MAX;  // the stream's end: no record flushes after this one
-        while (ahead.next(record)) {
-            if (flushesBatches(record)) {
-                until = record.offset;
-                break;
+// The drawing walk's answer to a wipe. The atlas must be wiped while
+// box-text quads wait in the batch: they are drawn now. By the batching rule
+// every fill-only rectangle of this flush interval lies beneath every box
+// text of it, so the rectangles still to come in the interval (up to the
+// next record that flushes) are drawn now too, after the pending ones and
+// before the texts, and the walk skips them when it gets there. A clipped
+// text's quads lie in an interval of their own and are drawn plainly (under
+// their scissor). Registered on the surface while it lives.
+class DrawAheadBeforeWipe final : public WipeListener {
+public:
+    explicit DrawAheadBeforeWipe(Surface& surface) : surface_(surface) { surface_.wipeListener = this; }
+    ~DrawAheadBeforeWipe() { surface_.wipeListener = nullptr; }
+    DrawAheadBeforeWipe(const DrawAheadBeforeWipe&) = delete;
+    DrawAheadBeforeWipe& operator=(const DrawAheadBeforeWipe&) = delete;
+
+    void flushBeforeWipe() override {
+        FrameWalk& walk = surface_.walk;
+        if (walk.reader && walk.inBoxText && walk.reader->offset() >= walk.fillsDrawnUntil) {
+            StreamReader ahead = *walk.reader;
+            Record record;
+            std::uint64_t until = UINT64_MAX;  // the stream's end: no record flushes after this one
+            while (ahead.next(record)) {
+                if (flushesBatches(record)) {
+                    until = record.offset;
+                    break;
+                }
+                if (record.opcode == Opcode::Rectangle && isFillOnly(record.rectangle)) appendFill(record.rectangle);
             }
-            if (record.opcode == Opcode::Rectangle && isFillOnly(record.rectangle)) appendFill(record.rectangle);
+            walk.fillsDrawnUntil = until;
         }
-        walk.fillsDrawnUntil = until;
+        flushBatches(*surface_.renderer);
     }
-    flushBatches(*text.renderer);
-}
+
+private:
+    Surface& surface_;
+};
 
 // Resolves the font of a text record and every glyph it will need, so that
 // rasterising and atlas uploads happen before the first draw of the frame.
-// Stops where the atlas has no more room for this frame's glyphs.
-void prepareText(Surface& surface, float fontSize, std::uint8_t flags, const TextRun& text, bool ellipsis) {
+// False where the atlas has no more room for this frame's glyphs.
+bool prepareText(Surface& surface, float fontSize, std::uint8_t flags, const TextRun& text, bool ellipsis) {
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(surface, fontSize, (flags & kTextBold) != 0, rasterSize);
     // Only a miss can fill the atlas: hits cost what a lookup costs.
     for (std::uint32_t i = 0; i < text.count; ++i) {
-        const std::uint16_t unit = text.at(i);
-        if (font.glyphs.find(unit)) continue;
-        addGlyph(surface, font, unit);
-        if (surface.atlas.prepassFull) return;
+        if (!prepareGlyph(surface, font, text.at(i))) return false;
     }
-    if (ellipsis) lookupGlyph(surface, font, kEllipsis);
+    return !ellipsis || prepareGlyph(surface, font, kEllipsis);
 }
 
-void prepareRecord(Surface& surface, const Record& record) {
+// False where the atlas has no more room for this frame's glyphs.
+bool prepareRecord(Surface& surface, const Record& record) {
     switch (record.opcode) {
         case Opcode::TextBox: {
             const TextBoxRecord& r = record.textBox;
-            prepareText(surface, r.fontSize, r.flags, r.text, true);
-            break;
+            return prepareText(surface, r.fontSize, r.flags, r.text, true);
         }
         case Opcode::ClippedText: {
             const ClippedTextRecord& r = record.clippedText;
             ScissorRect box;
-            if (!clippedTextScissor(r, box)) break;  // draws nothing
-            prepareText(surface, r.fontSize, r.flags, r.text, false);
-            break;
+            if (!clippedTextScissor(r, box)) return true;  // draws nothing
+            return prepareText(surface, r.fontSize, r.flags, r.text, false);
         }
-        default: break;  // other records draw no text
+        default: return true;  // other records draw no text
     }
 }
 
@@ -169,13 +177,11 @@ void beginFrame(Surface& surface, std::int32_t background) {
 // without a wipe; the drawing walk places the rest as it goes.
 void prepareGlyphs(Surface& surface, const std::uint8_t* stream, std::uint64_t length) {
     if (length == 0) return;
-    AtlasState& atlas = surface.atlas;
-    atlas.prepass = true;
-    atlas.prepassFull = false;
     StreamReader reader(stream, length);
     Record record;
-    while (!atlas.prepassFull && reader.next(record)) prepareRecord(surface, record);
-    atlas.prepass = false;
+    while (reader.next(record)) {
+        if (!prepareRecord(surface, record)) break;
+    }
 }
 
 void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t length) {
@@ -183,19 +189,19 @@ void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t
     StreamReader reader(stream, length);
     surface.walk = FrameWalk{};
     surface.walk.reader = &reader;
-    surface.flushBeforeWipe = flushBeforeWipe;
-    Record record;
-    while (reader.next(record)) executeRecord(surface, record);
-    flushBatches(*surface.renderer);
-    surface.flushBeforeWipe = nullptr;
+    {
+        DrawAheadBeforeWipe drawAhead(surface);
+        Record record;
+        while (reader.next(record)) executeRecord(surface, record);
+        flushBatches(*surface.renderer);
+    }
     surface.walk = FrameWalk{};
 }
 
 void abandonFrame(Surface& surface) noexcept {
     clearBatches();
-    surface.flushBeforeWipe = nullptr;
+    surface.wipeListener = nullptr;
     surface.walk = FrameWalk{};
-    surface.atlas.prepass = false;
     if (surface.renderer) surface.renderer->clearScissor();
 }
 

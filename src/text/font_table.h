@@ -28,18 +28,6 @@ struct FontEntry {
     PlatformFont* font = nullptr;  // released by the table on eviction, else with the surface
 };
 
-// Rasterises a glyph missing from `font`'s cache, packs it into the atlas and
-// caches it (text/atlas.cpp). Only lookupGlyph calls it.
-const Glyph& addGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit);
-
-// The Glyph of `codeUnit` in `font`; never fails (a glyph that cannot be drawn
-// comes back not drawable). Valid until the next lookup on the surface. A hit
-// costs a table lookup; a miss rasterises and packs the glyph first.
-inline const Glyph& lookupGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit) {
-    if (const Glyph* cached = font.glyphs.find(codeUnit)) return *cached;
-    return addGlyph(text, font, codeUnit);
-}
-
 // (rasterSize << 2) | bold, compared unsigned: ordered by size, regular first.
 using FontKey = std::uint64_t;
 using FontTable = std::map<FontKey, FontEntry>;

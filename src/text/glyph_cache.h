@@ -1,6 +1,6 @@
-// Cached glyphs of one font. lookupGlyph (text/font_table.h) is the only way
-// in: a miss rasterises the character and packs it into the atlas
-// (text/atlas.h).
+// Cached glyphs of one font. lookupGlyph and prepareGlyph
+// (text/glyph_creation.h) are the only ways in: a miss rasterises the
+// character and packs it into the atlas.
 #pragma once
 
 #include <array>

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "render/renderer.h"
-#include "text/atlas.h"
+#include "text/atlas_wipes.h"
 #include "text/font_table.h"
+#include "text/glyph_creation.h"
 #include "text/glyph_cache.h"
 #include "text/rasteriser.h"
 #include "text/text_box_plan.h"

@@ -13,6 +13,8 @@
 
 namespace glsurface {
 
+struct WipeListener;
+
 // Where the next bitmap goes in the atlas: shelves of rows filled left to
 // right, one free texel between bitmaps and between rows.
 struct AtlasState {
@@ -21,13 +23,11 @@ struct AtlasState {
     std::int32_t penX = 0;
     std::int32_t penY = 0;
     std::int32_t rowHeight = 0;  // tallest bitmap of the current row
-    std::uint32_t startShrink = 0;  // halvings of the largest glyph side a frame starts with (text/atlas.h)
+    std::uint32_t startShrink = 0;  // halvings of the largest glyph side a frame starts with (text/atlas_wipes.h)
     // This frame's share (reset by startAtlasFrame):
     bool shrankThisFrame = false;   // a glyph was made smaller for lack of room
     std::uint32_t frameWipes = 0;   // wipes so far
     bool placedThisFrame = false;   // the atlas holds bitmaps placed this frame
-    bool prepass = false;           // the glyph pre-pass is running
-    bool prepassFull = false;       // the pre-pass stopped: no room without dropping this frame's glyphs
 };
 
 // The fonts of a surface, and the one the last text record resolved to (by
@@ -58,10 +58,9 @@ struct TextContext {
     TextScratch scratch;
     bool powerOfTwoText = false;             // font sizes quantised to powers of two
     PlatformSurface* platform = nullptr;     // window, drawable, context, font context (OS-specific)
-    // Draws the pending batches before a wipe while glyph quads wait; set by
-    // the frame's drawing walk, which knows the flush interval (null: a
-    // plain flushBatches).
-    void (*flushBeforeWipe)(TextContext& text) = nullptr;
+    // Draws the waiting batches before a wipe; registered by the frame's
+    // drawing walk for its duration (null: a plain flushBatches).
+    WipeListener* wipeListener = nullptr;
     std::unique_ptr<Renderer> renderer;      // made with the platform surface
 
     TextContext() = default;

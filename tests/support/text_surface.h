@@ -12,8 +12,9 @@
 #include "render/batches.h"
 #include "stream/stream_reader.h"
 #include "frame/frame.h"
-#include "text/atlas.h"
+#include "text/atlas_wipes.h"
 #include "text/font_table.h"
+#include "text/glyph_creation.h"
 #include "text/glyph_cache.h"
 
 namespace glsurface::test {

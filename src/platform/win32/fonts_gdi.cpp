@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/fonts.h"
+#include "platform/win32/dib.h"
 #include "platform/win32/platform_surface.h"
 #include "util/numeric.h"
 
@@ -100,20 +101,9 @@ bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUni
 bool drawGlyph(PlatformSurface& surface, PlatformFont* /*font*/, std::uint32_t codeUnit, const GlyphMetrics& metrics,
                std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
     if (width <= 0 || height <= 0) return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(surface.memoryDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HBITMAP bitmap = win32::createTopDownDib(surface.memoryDC, width, height, bits);
     if (!bitmap) return false;
-    if (!bits) {
-        DeleteObject(bitmap);
-        return false;
-    }
     const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::memset(bits, 0, texels * 4);
 

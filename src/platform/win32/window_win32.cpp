@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/vsync.h"
+#include "platform/win32/dib.h"
 #include "platform/win32/platform_surface.h"
 #include "platform/window.h"
 
@@ -118,17 +119,10 @@ void releaseFrameBitmap(PlatformSurface& s) {
 // A new all-zero frame of width by height in a top-down 32-bit DIB section,
 // selected into frameDC. False, with no frame, when GDI cannot make one.
 bool makeFrameBitmap(PlatformSurface& s, std::int32_t width, std::int32_t height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(s.frameDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HBITMAP bitmap = win32::createTopDownDib(s.frameDC, width, height, bits);
     if (!bitmap) return false;
-    const HGDIOBJ previous = bits ? SelectObject(s.frameDC, bitmap) : nullptr;
+    const HGDIOBJ previous = SelectObject(s.frameDC, bitmap);
     if (!previous || previous == HGDI_ERROR) {
         DeleteObject(bitmap);
         return false;

@@ -1,6 +1,7 @@
-// Packing glyph bitmaps into the surface's atlas (the renderer holds its
-// texels; the text code decides where each bitmap goes and when the atlas is
-// wiped).
+// When the glyph atlas is wiped and what a wipe does: the glyph quads already
+// queued are drawn first (through the drawing walk's WipeListener when one is
+// registered), then the atlas and every glyph cache of the surface are
+// emptied. A frame that keeps wiping shrinks its glyphs until they fit.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,6 @@ namespace glsurface {
 
 struct TextContext;
 struct AtlasState;
-struct Glyph;
-struct RasterisedGlyph;
 
 // Glyph bitmaps larger than this many texels on a side are made from a
 // smaller raster size and drawn scaled, so at least four glyphs share the
@@ -23,6 +22,21 @@ constexpr std::int32_t kLargestGlyphExtent = 512;
 constexpr std::uint32_t kWipesBeforeShrinking = 8;
 constexpr std::int32_t kSmallestGlyphExtent = 16;
 
+// Who asks for a glyph: the pre-pass, which looks up a frame's glyphs before
+// its first draw and never wipes what the frame placed, or the drawing walk.
+enum class GlyphPass { Drawing, PrePass };
+
+// Draws the glyph quads that wait in the batches before the atlas they point
+// into is wiped. The frame's drawing walk registers one on the text context
+// for its duration (it knows which other waiting draws must go first, to keep
+// the batching rule); with none registered a wipe flushes the batches plainly.
+struct WipeListener {
+    virtual void flushBeforeWipe() = 0;
+
+protected:
+    ~WipeListener() = default;
+};
+
 // The largest bitmap side placed at its own raster size, for the wipes the
 // frame has made so far.
 std::int32_t glyphExtentLimit(const AtlasState& atlas);
@@ -30,14 +44,11 @@ std::int32_t glyphExtentLimit(const AtlasState& atlas);
 // Resets the per-frame atlas counts; the frame's start calls it.
 void startAtlasFrame(TextContext& text);
 
-// Places `bitmap` at the atlas pen and fills in `glyph`'s atlas rectangle,
-// making it drawable. Starts a new row when the bitmap does not fit beside
-// the last, and wipes the atlas when it does not fit below; a bitmap that
-// could not fit even an empty atlas stays not drawable and changes nothing.
-// In the pre-pass a wipe that would drop glyphs placed this frame is not
-// made: the bitmap is not placed, AtlasState::prepassFull is set and false
-// comes back (the glyph must not be cached).
-bool placeBitmap(TextContext& text, const RasterisedGlyph& bitmap, Glyph& glyph);
+// Makes room for a bitmap that does not fit below the atlas's last row:
+// draws the waiting glyph quads, then wipes. In the pre-pass a wipe that
+// would drop glyphs placed this frame is not made and false comes back (the
+// drawing walk goes on from there, drawing before it wipes).
+bool wipeForRoom(TextContext& text, GlyphPass pass);
 
 // Wipes the atlas in place and empties every glyph cache of the surface.
 void resetAtlas(TextContext& text);

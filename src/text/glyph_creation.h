@@ -1,0 +1,37 @@
+// Making the glyphs a font's cache lacks: each is rasterised at the font's
+// raster size (or from a smaller one when too large for the atlas), placed
+// in the atlas (text/atlas_packing.h) and cached. lookupGlyph is the way in
+// for drawing, prepareGlyph for the pre-pass.
+#pragma once
+
+#include <cstdint>
+
+#include "text/atlas_wipes.h"
+#include "text/font_table.h"
+#include "text/glyph_cache.h"
+
+namespace glsurface {
+
+struct TextContext;
+
+// Rasterises a glyph missing from `font`'s cache, places it in the atlas and
+// caches it. Null only in the pre-pass, when the glyph found no room without
+// a wipe that would drop this frame's glyphs: then nothing was cached and the
+// drawing walk looks it up again.
+const Glyph* addGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit, GlyphPass pass);
+
+// The Glyph of `codeUnit` in `font`; never fails (a glyph that cannot be drawn
+// comes back not drawable). Valid until the next lookup on the surface. A hit
+// costs a table lookup; a miss rasterises and places the glyph first.
+inline const Glyph& lookupGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit) {
+    if (const Glyph* cached = font.glyphs.find(codeUnit)) return *cached;
+    return *addGlyph(text, font, codeUnit, GlyphPass::Drawing);
+}
+
+// The pre-pass's lookup: makes the glyph if it is missing; false when the
+// atlas has no more room for this frame's glyphs.
+inline bool prepareGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit) {
+    return font.glyphs.find(codeUnit) || addGlyph(text, font, codeUnit, GlyphPass::PrePass);
+}
+
+}  // namespace glsurface
