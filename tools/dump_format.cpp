@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/colour.h"
+
 namespace glsurface::tools {
 
 namespace {
@@ -109,7 +111,7 @@ std::string formatFloat(float v) {
 
 std::string formatColour(std::int32_t colour, bool signMeansNone) {
     const std::uint32_t u = static_cast<std::uint32_t>(colour);
-    if (signMeansNone && colour < 0) return colour == -1 ? "none" : "none(" + hex32(u) + ")";
+    if (signMeansNone && !hasColour(colour)) return colour == kNoColour ? "none" : "none(" + hex32(u) + ")";
     if (u > 0xFFFFFFu) return hex32(u);
     char b[16];
     std::snprintf(b, sizeof b, "#%06X", static_cast<unsigned>(u));
