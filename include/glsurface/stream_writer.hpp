@@ -1,9 +1,11 @@
 // glsurface stream writer: builds the binary command stream of one frame.
 //
-// Header-only, C++17, standard library only. One call per record; records are
-// written little-endian and unaligned, exactly as the library reads them.
-// Texts are UTF-16 code units (std::u16string_view) or UTF-8 (std::string_view,
-// converted here); a text or polygon longer than 65535 units or points is cut
+// Header-only, C++17, standard library only (with the layout of
+// stream_format.h and the UTF-8 decoder of the C writer, stream_writer.h).
+// One call per record; records are written little-endian and unaligned,
+// exactly as the library reads them. Texts are UTF-16 code units
+// (std::u16string_view) or UTF-8 (std::string_view, converted here as the C
+// writer converts it); a text or polygon longer than 65535 units or points is cut
 // to 65535, the most one record can hold. clear() keeps the buffer's storage,
 // so a host that rebuilds its stream every frame allocates nothing once warm.
 //
