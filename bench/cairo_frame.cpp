@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "stream/stream_reader.h"
+#include "util/colour.h"
 
 namespace glsurface::bench {
 
@@ -122,7 +123,7 @@ CairoFrame::CairoFrame(std::int32_t width, std::int32_t height, std::int32_t bac
     s.image = pixels ? cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride)
                      : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     s.cr = cairo_create(s.image);
-    s.background = background < 0 ? Rgb{1, 1, 1} : unpackColour(background);
+    s.background = hasColour(background) ? unpackColour(background) : Rgb{1, 1, 1};
 
     for (const PlacedRun& p : placed) {
         Run run;
@@ -143,9 +144,9 @@ CairoFrame::CairoFrame(std::int32_t width, std::int32_t height, std::int32_t bac
         switch (record.opcode) {
             case Opcode::Rectangle: {
                 const RectangleRecord& r = record.rectangle;
-                if (r.fillColour >= 0)
+                if (hasColour(r.fillColour))
                     s.items.push_back(makeItem(ItemKind::Fill, unpackColour(r.fillColour), r.x, r.y, r.width, r.height));
-                if (r.borderColour >= 0) {
+                if (hasColour(r.borderColour)) {
                     s.items.push_back(makeItem(ItemKind::Border, unpackColour(r.borderColour), r.x, r.y, r.width,
                                                r.height, r.borderWidth));
                 }

@@ -211,7 +211,8 @@ const MeasuredText& cell(long long row, int column) {
 std::size_t frameBytesBound(const TableShape& shape) {
     const std::size_t cells = static_cast<std::size_t>(shape.columns) * static_cast<std::size_t>(shape.rows);
     const std::size_t lines = static_cast<std::size_t>(shape.columns) + 4;
-    return cells * (29 + 28 + 2 * pool().longest) + lines * 25;
+    return cells * (GLSURFACE_RECTANGLE_SIZE + GLSURFACE_TEXT_BOX_HEAD_SIZE + GLSURFACE_UNIT_SIZE * pool().longest) +
+           lines * GLSURFACE_LINE_SIZE;
 }
 
 // One cell's text in the box x, y, width by kTableRowHeight.
@@ -227,8 +228,8 @@ std::size_t frameBytesBound(const TableShape& shape) {
 // right edge moves nothing: the text starts at the left inset).
 void appendCellText(StreamWriter& w, float x, float y, float width, CellAlign align, const MeasuredText& t,
                     std::uint8_t flags) {
-    constexpr float kLeft = kTableFontSize * kTableLeftInset;
-    constexpr float kRight = kTableFontSize * kTableRightInset;
+    constexpr float kLeft = kTableFontSize * kTextLeftInset;  // the insets of glsurface/stream_format.h
+    constexpr float kRight = kTableFontSize * kTextRightInset;
     if (align == CellAlign::Centre) {
         w.textBox(x, y, width, kTableRowHeight, kTableTextColour, kTableFontSize, flags | kTextCentred, t.text);
         return;

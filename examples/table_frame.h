@@ -27,12 +27,6 @@ constexpr std::int32_t kTableRowFills[2] = {0xFFFFFF, 0xF2F5F9};
 constexpr std::int32_t kTableTextColour = 0x202020;
 constexpr std::int32_t kTableGridColour = 0xC4CAD2;
 
-// The insets of a left-aligned text box, as fractions of its font size: the
-// text starts 5/13 of the size right of the box's left edge, and may run to
-// 4/13 of it before the right edge.
-constexpr float kTableLeftInset = 5.0f / 13.0f;
-constexpr float kTableRightInset = 4.0f / 13.0f;
-
 enum class CellAlign { Left, Centre, Right };
 
 struct TableColumn {

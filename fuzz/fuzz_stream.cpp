@@ -103,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case glsurface::StopReason::NotAnOpcode:
             check(expected < size && glsurface::fixedRecordLength(data[expected]) == 0);
             break;
-        case glsurface::StopReason::Truncated: check(expected < size); break;
+        case glsurface::StopReason::Truncated:
+            check(expected < size && reader.bytesNeeded() > size - expected);
+            break;
         case glsurface::StopReason::None: check(false); break;
     }
 #if GLSURFACE_FUZZ_DUMP

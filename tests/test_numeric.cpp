@@ -1,11 +1,13 @@
-// The conversions that keep host floats defined, and the growable array the
-// batches are made of.
+// The conversions that keep host floats defined, what a colour of "none" is,
+// and the growable array the batches are made of.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "glsurface/stream_format.h"
+#include "util/colour.h"
 #include "util/float_array.h"
 #include "util/numeric.h"
 
@@ -54,6 +56,41 @@ TEST(Numeric, SaturatingArithmetic) {
     EXPECT_EQ(glsurface::saturatingSub(-100, kMax), kMin);
     EXPECT_EQ(glsurface::saturatingAdd(kMax, 1), kMax);
     EXPECT_EQ(glsurface::saturatingAdd(kMin, -1), kMin);
+}
+
+TEST(Numeric, NarrowingConversionsSaturate) {
+    constexpr double kNaNd = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(glsurface::ceilToInt32(2.000001), 3);
+    EXPECT_EQ(glsurface::ceilToInt32(-2.5), -2);
+    EXPECT_EQ(glsurface::ceilToInt32(1e12), kMax);
+    EXPECT_EQ(glsurface::ceilToInt32(kNaNd), 0);
+    const struct {
+        double value;
+        std::int16_t expected;
+    } rounded[] = {{2.5, 3}, {-2.5, -2}, {-2.6, -3}, {32767.4, 32767}, {40000.0, 32767}, {-1e9, -32768}, {kNaNd, 0}};
+    for (const auto& c : rounded) EXPECT_EQ(glsurface::roundToInt16(c.value), c.expected) << c.value;
+    const struct {
+        double value;
+        std::uint32_t expected;
+    } unsignedCases[] = {{-1.0, 0u}, {kNaNd, 0u}, {7.9, 7u}, {4294967294.0, 4294967294u}, {1e10, 4294967295u}};
+    for (const auto& c : unsignedCases) EXPECT_EQ(glsurface::saturateToUint32(c.value), c.expected) << c.value;
+    EXPECT_EQ(glsurface::saturateToInt32(std::int64_t{1} << 40), kMax);
+    EXPECT_EQ(glsurface::saturateToInt32(12345), 12345);
+    EXPECT_EQ(glsurface::clampTo(-(std::int64_t{1} << 40), -3, 9), -3);
+    EXPECT_EQ(glsurface::clampTo(std::int64_t{1} << 40, -3, 9), 9);
+    EXPECT_EQ(glsurface::clampTo(4, -3, 9), 4);
+}
+
+// A negative colour is none (no fill, no border, a white background); every
+// other value is a colour, whatever its top byte holds.
+TEST(Colour, HasColourUnlessNegative) {
+    const struct {
+        std::int32_t colour;
+        bool has;
+    } cases[] = {{0, true},        {0x00FFFFFF, true},  {0x7FFFFFFF, true}, {-1, false},
+                 {kMin, false},    {static_cast<std::int32_t>(0x80102030u), false}, {0x01000000, true}};
+    for (const auto& c : cases) EXPECT_EQ(glsurface::hasColour(c.colour), c.has) << std::hex << c.colour;
+    static_assert(!glsurface::hasColour(GLSURFACE_NO_COLOUR), "the writers' none is none");
 }
 
 TEST(Numeric, ColourChannelsIgnoreTheTopByte) {

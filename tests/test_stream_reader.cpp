@@ -201,6 +201,46 @@ TEST(StreamReader, StopReasonsAndWhereTheWalkEnds) {
     }
 }
 
+// A walk that stops at a record cut short says how many bytes that record
+// needs, and the count of its tail when its fixed part was whole; any other
+// stop says 0 and -1.
+TEST(StreamReader, ACutRecordSaysHowManyBytesItNeeds) {
+    StreamWriter polygon, textBox, clipped;
+    polygon.polygon(1, {1, 2, 3, 4, 5, 6});              // 7 + 3 * 8 = 31 bytes
+    textBox.textBox(1, 2, 3, 4, 5, 6, 0, u"abc");        // 28 + 3 * 2 = 34
+    clipped.clippedText(1, 2, 3, 4, 5, 6, 7, 0, u"abcd");  // 32 + 4 * 2 = 40
+    auto cut = [](const StreamWriter& w, std::size_t n) {
+        return std::vector<std::uint8_t>(w.bytes().begin(), w.bytes().begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        StopReason stop;
+        std::uint64_t needed;
+        std::int32_t count;
+    } cases[] = {
+        {"line, 3 of its bytes", {'L', 0, 0}, StopReason::Truncated, 25, -1},
+        {"rectangle, opcode alone", {'R'}, StopReason::Truncated, 29, -1},
+        {"polygon head cut", cut(polygon, 6), StopReason::Truncated, 7, -1},
+        {"polygon points cut", cut(polygon, 30), StopReason::Truncated, 31, 3},
+        {"polygon claiming the most points", {'P', 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}, StopReason::Truncated, 524287, 65535},
+        {"text box head cut", cut(textBox, 27), StopReason::Truncated, 28, -1},
+        {"text box text cut", cut(textBox, 28), StopReason::Truncated, 34, 3},
+        {"clipped text cut", cut(clipped, 39), StopReason::Truncated, 40, 4},
+        {"whole clipped text", clipped.bytes(), StopReason::End, 0, -1},
+        {"not an opcode", {'f'}, StopReason::NotAnOpcode, 0, -1},
+    };
+    for (const Case& c : cases) {
+        StreamReader reader(c.bytes.data(), c.bytes.size());
+        Record r;
+        while (reader.next(r)) {
+        }
+        EXPECT_EQ(reader.stopReason(), c.stop) << c.name;
+        EXPECT_EQ(reader.bytesNeeded(), c.needed) << c.name;
+        EXPECT_EQ(reader.cutCount(), c.count) << c.name;
+    }
+}
+
 TEST(StreamReader, EmptyStreamEndsAtOnceWithoutReading) {
     const Walk got = walk(nullptr, 0);
     EXPECT_TRUE(got.opcodes.empty());
@@ -279,6 +319,10 @@ TEST(StreamReader, TruncationAtEveryCutPointReadsNothingPastTheLength) {
                 const StopReason want = (complete || cut == start) ? StopReason::End : StopReason::Truncated;
                 EXPECT_EQ(reader.stopReason(), want) << s.name << " cut at " << cut;
                 EXPECT_EQ(reader.offset(), complete ? whole.size() : start) << s.name << " cut at " << cut;
+                // What the cut record needs: all of it once its fixed part is whole.
+                const std::uint64_t head = glsurface::fixedRecordLength(rec[0]);
+                const std::uint64_t needed = want != StopReason::Truncated ? 0 : cut - start >= head ? rec.size() : head;
+                EXPECT_EQ(reader.bytesNeeded(), needed) << s.name << " cut at " << cut;
                 (void)sum;
             }
         }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/colour.h"
+
 namespace glsurface::tools {
 
 namespace {
@@ -109,7 +111,7 @@ std::string formatFloat(float v) {
 
 std::string formatColour(std::int32_t colour, bool signMeansNone) {
     const std::uint32_t u = static_cast<std::uint32_t>(colour);
-    if (signMeansNone && colour < 0) return colour == -1 ? "none" : "none(" + hex32(u) + ")";
+    if (signMeansNone && !hasColour(colour)) return colour == kNoColour ? "none" : "none(" + hex32(u) + ")";
     if (u > 0xFFFFFFu) return hex32(u);
     char b[16];
     std::snprintf(b, sizeof b, "#%06X", static_cast<unsigned>(u));
@@ -147,43 +149,43 @@ std::string formatRecord(const Record& r) {
     return head;
 }
 
-std::string describeStop(const std::uint8_t* stream, std::uint64_t length, std::uint64_t offset, StopReason reason) {
-    if (reason == StopReason::NotAnOpcode && offset < length) {
+std::string describeStop(const std::uint8_t* stream, std::uint64_t length, const DumpSummary& stop) {
+    const std::uint64_t offset = stop.stopOffset;
+    if (stop.reason == StopReason::NotAnOpcode && offset < length) {
         char b[64];
         std::snprintf(b, sizeof b, "byte 0x%02X is not an opcode", static_cast<unsigned>(stream[offset]));
         return b;
     }
-    if (reason != StopReason::Truncated || offset >= length) return "";
-    const std::uint8_t opcode = stream[offset];
-    const std::uint64_t left = length - offset;
-    std::uint64_t needs = fixedRecordLength(opcode);
-    const std::uint32_t countAt = opcode == 'P' ? 5 : opcode == 'T' ? 26 : opcode == 'X' ? 30 : 0;
-    std::string what = "";
-    if (countAt != 0 && needs <= left) {
-        const std::uint16_t count = readU16(stream + offset + countAt);
-        needs += std::uint64_t{opcode == 'P' ? 8u : 2u} * count;
-        what = " with count " + decimal(count);
-    }
-    return std::string("truncated ") + static_cast<char>(opcode) + " record" + what + ": needs " + decimal(needs) +
-           " bytes, " + decimal(left) + " left";
+    if (stop.reason != StopReason::Truncated || offset >= length) return "";
+    const std::string what = stop.cutCount >= 0 ? " with count " + decimal(static_cast<std::uint64_t>(stop.cutCount)) : "";
+    return std::string("truncated ") + static_cast<char>(stream[offset]) + " record" + what + ": needs " +
+           decimal(stop.bytesNeeded) + " bytes, " + decimal(length - offset) + " left";
+}
+
+DumpSummary walkSummary(const StreamReader& reader, std::uint64_t records) {
+    DumpSummary summary;
+    summary.records = records;
+    summary.stopOffset = reader.offset();
+    summary.reason = reader.stopReason();
+    summary.bytesNeeded = reader.bytesNeeded();
+    summary.cutCount = reader.cutCount();
+    return summary;
 }
 
 std::string formatStop(const std::uint8_t* stream, std::uint64_t length, const DumpSummary& summary) {
     if (summary.complete()) return decimal(summary.stopOffset) + " end";
-    return decimal(summary.stopOffset) + " stop: " +
-           describeStop(stream, length, summary.stopOffset, summary.reason);
+    return decimal(summary.stopOffset) + " stop: " + describeStop(stream, length, summary);
 }
 
 DumpSummary dumpStream(const std::uint8_t* stream, std::uint64_t length, std::ostream& out) {
-    DumpSummary summary;
     StreamReader reader(stream, length);
     Record record;
+    std::uint64_t records = 0;
     while (reader.next(record)) {
         out << formatRecord(record) << '\n';
-        ++summary.records;
+        ++records;
     }
-    summary.stopOffset = reader.offset();
-    summary.reason = reader.stopReason();
+    const DumpSummary summary = walkSummary(reader, records);
     out << formatStop(stream, length, summary) << '\n';
     return summary;
 }

@@ -34,8 +34,13 @@ struct DumpSummary {
     std::uint64_t records = 0;
     std::uint64_t stopOffset = 0;
     StopReason reason = StopReason::End;
+    std::uint64_t bytesNeeded = 0;  // a record cut short: what it needs (StreamReader::bytesNeeded)
+    std::int32_t cutCount = -1;     // and its count when that was read (StreamReader::cutCount)
     bool complete() const { return reason == StopReason::End; }
 };
+
+// The summary of a reader's finished walk over `records` records.
+DumpSummary walkSummary(const StreamReader& reader, std::uint64_t records);
 
 // The line that ends a dump: "<offset> end" or "<offset> stop: <why>".
 std::string formatStop(const std::uint8_t* stream, std::uint64_t length, const DumpSummary& summary);
@@ -44,7 +49,8 @@ std::string formatStop(const std::uint8_t* stream, std::uint64_t length, const D
 DumpSummary dumpStream(const std::uint8_t* stream, std::uint64_t length, std::ostream& out);
 
 // Why a walk stopped early, as one phrase: "byte 0x66 is not an opcode",
-// "truncated T record: needs 60 bytes, 20 left". Empty when it did not.
-std::string describeStop(const std::uint8_t* stream, std::uint64_t length, std::uint64_t offset, StopReason reason);
+// "truncated T record with count 16: needs 60 bytes, 20 left" (the reader's
+// bytesNeeded). Empty when it did not.
+std::string describeStop(const std::uint8_t* stream, std::uint64_t length, const DumpSummary& stop);
 
 }  // namespace glsurface::tools

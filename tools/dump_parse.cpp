@@ -11,7 +11,7 @@ namespace glsurface::tools {
 namespace {
 
 constexpr std::uint64_t kMaxStreamBytes = 0x7FFFFFFF;  // a stream's length is an int32
-constexpr std::size_t kMaxUnits = 65535;               // code units of a text, points of a polygon
+constexpr std::size_t kMaxUnits = GLSURFACE_MAX_COUNT; // code units of a text, points of a polygon
 constexpr std::size_t kMaxOffsetDigits = 20;
 
 enum class Kind { Number, Colour, FillColour, Flags, Count, Text, Points };
@@ -45,12 +45,12 @@ constexpr FieldSpec kClippedTextFields[] = {
 constexpr std::size_t kMaxFields = 10;
 
 constexpr RecordLayout kRecords[] = {
-    {'F', "flush", nullptr, 0},
-    {'L', "line", kLineFields, std::size(kLineFields)},
-    {'R', "rectangle", kRectangleFields, std::size(kRectangleFields)},
-    {'P', "polygon", kPolygonFields, std::size(kPolygonFields)},
-    {'T', "textBox", kTextBoxFields, std::size(kTextBoxFields)},
-    {'X', "clippedText", kClippedTextFields, std::size(kClippedTextFields)},
+    {GLSURFACE_OP_FLUSH, "flush", nullptr, 0},
+    {GLSURFACE_OP_LINE, "line", kLineFields, std::size(kLineFields)},
+    {GLSURFACE_OP_RECTANGLE, "rectangle", kRectangleFields, std::size(kRectangleFields)},
+    {GLSURFACE_OP_POLYGON, "polygon", kPolygonFields, std::size(kPolygonFields)},
+    {GLSURFACE_OP_TEXT_BOX, "textBox", kTextBoxFields, std::size(kTextBoxFields)},
+    {GLSURFACE_OP_CLIPPED_TEXT, "clippedText", kClippedTextFields, std::size(kClippedTextFields)},
 };
 
 // One field as read from the line.
@@ -403,28 +403,28 @@ private:
         if (countAt == layout.fieldCount) return true;
         const Value& countValue = values[countAt];
         const Value& tail = values[countAt + 1];  // the text or the points
-        const std::size_t held = layout.opcode == 'P' ? tail.points.size() / 2 : tail.text.size();
+        const std::size_t held = layout.opcode == GLSURFACE_OP_POLYGON ? tail.points.size() / 2 : tail.text.size();
         if (held != countValue.integer)
             return fail(countValue.column, "count=" + std::to_string(countValue.integer) + " but the " +
-                                               (layout.opcode == 'P' ? "points are " : "text holds ") +
-                                               std::to_string(held) + (layout.opcode == 'P' ? "" : " code units"));
+                                               (layout.opcode == GLSURFACE_OP_POLYGON ? "points are " : "text holds ") +
+                                               std::to_string(held) + (layout.opcode == GLSURFACE_OP_POLYGON ? "" : " code units"));
         return true;
     }
 
     // Fields by their place in the record layout.
     static void write(const RecordLayout& layout, const Value* v, StreamWriter& w) {
         switch (layout.opcode) {
-            case 'F': w.flush(); break;
-            case 'L': w.line(v[0].number, v[1].number, v[2].number, v[3].number, v[4].colour, v[5].number); break;
-            case 'R':
+            case GLSURFACE_OP_FLUSH: w.flush(); break;
+            case GLSURFACE_OP_LINE: w.line(v[0].number, v[1].number, v[2].number, v[3].number, v[4].colour, v[5].number); break;
+            case GLSURFACE_OP_RECTANGLE:
                 w.rectangle(v[0].number, v[1].number, v[2].number, v[3].number, v[4].colour, v[5].colour, v[6].number);
                 break;
-            case 'P': w.polygon(v[0].colour, v[2].points.data(), v[2].points.size() / 2); break;
-            case 'T':
+            case GLSURFACE_OP_POLYGON: w.polygon(v[0].colour, v[2].points.data(), v[2].points.size() / 2); break;
+            case GLSURFACE_OP_TEXT_BOX:
                 w.textBox(v[0].number, v[1].number, v[2].number, v[3].number, v[4].colour, v[5].number,
                           static_cast<std::uint8_t>(v[6].integer), std::u16string_view(v[8].text));
                 break;
-            case 'X':
+            case GLSURFACE_OP_CLIPPED_TEXT:
                 w.clippedText(v[0].number, v[1].number, v[2].number, v[3].number, v[4].number, v[5].colour,
                               v[6].number, static_cast<std::uint8_t>(v[7].integer), std::u16string_view(v[9].text));
                 break;

@@ -60,7 +60,7 @@ int dump(const std::string& input) {
     if (!std::cout) return report(kExitOutput, "cannot write standard output" + errnoSuffix());
     if (!summary.complete()) {
         return report(kExitStream, "the stream ends early at byte " + std::to_string(summary.stopOffset) + ": " +
-                                       describeStop(bytes.data(), bytes.size(), summary.stopOffset, summary.reason));
+                                       describeStop(bytes.data(), bytes.size(), summary));
     }
     return kExitOk;
 }

@@ -142,7 +142,7 @@ bool checkStream(const Options& o, const std::vector<std::uint8_t>& bytes, Failu
     if (reader.stopReason() == glsurface::StopReason::End || o.allowTrailing) return true;
     failure = {kExitStream, describeInput(o.stream) + " ends early at byte " + std::to_string(reader.offset()) +
                                 " of " + std::to_string(bytes.size()) + ": " +
-                                describeStop(bytes.data(), bytes.size(), reader.offset(), reader.stopReason()) +
+                                describeStop(bytes.data(), bytes.size(), walkSummary(reader, 0)) +
                                 " (--allow-trailing renders what comes before)"};
     return false;
 }

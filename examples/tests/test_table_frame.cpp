@@ -60,8 +60,8 @@ namespace {
 using glsurface::test::regionIs;
 using glsurface::test::rgbAt;
 
-constexpr float kLeftInset = kTableFontSize * kTableLeftInset;
-constexpr float kRightInset = kTableFontSize * kTableRightInset;
+constexpr float kLeftInset = kTableFontSize * glsurface::kTextLeftInset;
+constexpr float kRightInset = kTableFontSize * glsurface::kTextRightInset;
 
 // The column names by index, as kColumns orders them.
 enum { kOrder, kCustomer, kCity, kOrdered, kStatus, kQuantity, kUnitPrice, kAmount, kBalance, kProduct, kSalesRep, kDue };

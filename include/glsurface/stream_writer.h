@@ -34,15 +34,63 @@
  * converted here exactly as the C++ writer converts it (each malformed
  * sequence becomes one U+FFFD).
  */
-#ifndef GLSURFACE_STREAM_WRITER_H
-#define GLSURFACE_STREAM_WRITER_H
+
+/* The UTF-8 decoder of both writers: stream_writer.hpp takes this part alone
+ * (GLSURFACE_STREAM_WRITER_DECODER_ONLY), so a C++ host may still define
+ * GLS_WRITER_REALLOC before including this header after it. */
+#ifndef GLSURFACE_STREAM_WRITER_UTF8
+#define GLSURFACE_STREAM_WRITER_UTF8
 
 #include <stddef.h>
 #include <stdint.h>
+
+/* Decodes the code point at s[i] and returns the bytes it used. A malformed
+ * sequence gives U+FFFD and uses its longest well-formed start (at least one
+ * byte). Overlong forms, surrogates and values above U+10FFFF are malformed. */
+static inline size_t glsWriterDecodeUtf8(const char* s, size_t length, size_t i, uint32_t* cp) {
+    const unsigned char c = (unsigned char)s[i];
+    size_t len = 0, k;
+    uint32_t v = 0;
+    unsigned char lo = 0x80, hi = 0xBF; /* allowed range of the second byte */
+    *cp = 0xFFFD;
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2, v = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3, v = c & 0x0Fu;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4, v = c & 0x07u;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 1;
+    }
+    for (k = 1; k < len; ++k) {
+        unsigned char cc;
+        if (i + k >= length) return k;
+        cc = (unsigned char)s[i + k];
+        if (cc < lo || cc > hi) return k;
+        v = (v << 6) | (cc & 0x3Fu);
+        lo = 0x80, hi = 0xBF;
+    }
+    *cp = v;
+    return len;
+}
+
+#endif
+
+#if !defined(GLSURFACE_STREAM_WRITER_H) && !defined(GLSURFACE_STREAM_WRITER_DECODER_ONLY)
+#define GLSURFACE_STREAM_WRITER_H
+
 #include <stdlib.h>
 #include <string.h>
 
-#include "glsurface/stream_format.h" /* GLSURFACE_TEXT_BOLD, GLSURFACE_TEXT_CENTRED, GLSURFACE_NO_COLOUR */
+#include "glsurface/stream_format.h" /* record layout; GLSURFACE_TEXT_BOLD, GLSURFACE_TEXT_CENTRED, GLSURFACE_NO_COLOUR */
 
 #ifndef GLS_WRITER_REALLOC
 #define GLS_WRITER_REALLOC(pointer, bytes) realloc((pointer), (bytes))
@@ -57,7 +105,7 @@
 #define GLS_WRITER_NO_SPACE (-3)     /* a fixed buffer is full, or the stream would pass INT32_MAX bytes */
 #define GLS_WRITER_BAD_ARGUMENT (-4) /* a null writer, or a null text or points with a nonzero length */
 
-#define GLS_WRITER_MAX_COUNT 65535u               /* the most units or points one record holds */
+#define GLS_WRITER_MAX_COUNT GLSURFACE_MAX_COUNT   /* the most units or points one record holds */
 #define GLS_WRITER_NUL_TERMINATED ((size_t)-1)    /* a UTF-8 length: up to the terminating NUL */
 
 typedef struct GlsStreamWriter {
@@ -168,44 +216,6 @@ static inline void glsWriterPutFloat(GlsStreamWriter* w, float v) {
 
 static inline void glsWriterPutInt(GlsStreamWriter* w, int32_t v) { glsWriterPut32(w, (uint32_t)v); }
 
-/* Decodes the code point at s[i] and returns the bytes it used. A malformed
- * sequence gives U+FFFD and uses its longest well-formed start (at least one
- * byte). Overlong forms, surrogates and values above U+10FFFF are malformed. */
-static inline size_t glsWriterDecodeUtf8(const char* s, size_t length, size_t i, uint32_t* cp) {
-    const unsigned char c = (unsigned char)s[i];
-    size_t len = 0, k;
-    uint32_t v = 0;
-    unsigned char lo = 0x80, hi = 0xBF; /* allowed range of the second byte */
-    *cp = 0xFFFD;
-    if (c < 0x80) {
-        *cp = c;
-        return 1;
-    }
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2, v = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3, v = c & 0x0Fu;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4, v = c & 0x07u;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 1;
-    }
-    for (k = 1; k < len; ++k) {
-        unsigned char cc;
-        if (i + k >= length) return k;
-        cc = (unsigned char)s[i + k];
-        if (cc < lo || cc > hi) return k;
-        v = (v << 6) | (cc & 0x3Fu);
-        lo = 0x80, hi = 0xBF;
-    }
-    *cp = v;
-    return len;
-}
-
 /* The number of UTF-16 units `utf8` converts to; stops counting past the
  * most one record holds. */
 static inline size_t glsWriterUtf16Count(const char* utf8, size_t length) {
@@ -260,9 +270,9 @@ static inline int glsWriterCheckUtf8(GlsStreamWriter* w, const char* utf8, size_
 /* Draws everything batched so far. */
 static inline int glsWriterFlush(GlsStreamWriter* w) {
     int rc = glsWriterCheck(w, NULL, 0);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 1);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_FLUSH_SIZE);
     if (rc != GLS_WRITER_OK) return rc;
-    glsWriterPut8(w, 'F');
+    glsWriterPut8(w, GLSURFACE_OP_FLUSH);
     return GLS_WRITER_OK;
 }
 
@@ -270,9 +280,9 @@ static inline int glsWriterFlush(GlsStreamWriter* w) {
 static inline int glsWriterLine(GlsStreamWriter* w, float x1, float y1, float x2, float y2, int32_t colour,
                                 float lineWidth) {
     int rc = glsWriterCheck(w, NULL, 0);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 25);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_LINE_SIZE);
     if (rc != GLS_WRITER_OK) return rc;
-    glsWriterPut8(w, 'L');
+    glsWriterPut8(w, GLSURFACE_OP_LINE);
     glsWriterPutFloat(w, x1), glsWriterPutFloat(w, y1), glsWriterPutFloat(w, x2), glsWriterPutFloat(w, y2);
     glsWriterPutInt(w, colour);
     glsWriterPutFloat(w, lineWidth);
@@ -285,9 +295,9 @@ static inline int glsWriterLine(GlsStreamWriter* w, float x1, float y1, float x2
 static inline int glsWriterRectangle(GlsStreamWriter* w, float x, float y, float width, float height,
                                      int32_t fillColour, int32_t borderColour, float borderWidth) {
     int rc = glsWriterCheck(w, NULL, 0);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 29);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_RECTANGLE_SIZE);
     if (rc != GLS_WRITER_OK) return rc;
-    glsWriterPut8(w, 'R');
+    glsWriterPut8(w, GLSURFACE_OP_RECTANGLE);
     glsWriterPutFloat(w, x), glsWriterPutFloat(w, y), glsWriterPutFloat(w, width), glsWriterPutFloat(w, height);
     glsWriterPutInt(w, fillColour);
     glsWriterPutInt(w, borderColour);
@@ -300,9 +310,9 @@ static inline int glsWriterRectangle(GlsStreamWriter* w, float x, float y, float
 static inline int glsWriterPolygon(GlsStreamWriter* w, int32_t colour, const float* xy, size_t pointCount) {
     size_t i;
     int rc = glsWriterCheck(w, xy, pointCount);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 7 + 8 * pointCount);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_POLYGON_HEAD_SIZE + GLSURFACE_POINT_SIZE * pointCount);
     if (rc != GLS_WRITER_OK) return rc;
-    glsWriterPut8(w, 'P');
+    glsWriterPut8(w, GLSURFACE_OP_POLYGON);
     glsWriterPutInt(w, colour);
     glsWriterPut16(w, (uint16_t)pointCount);
     for (i = 0; i < pointCount; ++i) glsWriterPutFloat(w, xy[2 * i]), glsWriterPutFloat(w, xy[2 * i + 1]);
@@ -311,7 +321,7 @@ static inline int glsWriterPolygon(GlsStreamWriter* w, int32_t colour, const flo
 
 static inline void glsWriterPutTextBoxHead(GlsStreamWriter* w, float x, float y, float width, float height,
                                            int32_t colour, float fontSize, uint8_t flags, size_t count) {
-    glsWriterPut8(w, 'T');
+    glsWriterPut8(w, GLSURFACE_OP_TEXT_BOX);
     glsWriterPutFloat(w, x), glsWriterPutFloat(w, y), glsWriterPutFloat(w, width), glsWriterPutFloat(w, height);
     glsWriterPutInt(w, colour);
     glsWriterPutFloat(w, fontSize);
@@ -322,7 +332,7 @@ static inline void glsWriterPutTextBoxHead(GlsStreamWriter* w, float x, float y,
 static inline void glsWriterPutClippedHead(GlsStreamWriter* w, float clipX, float clipY, float clipWidth,
                                            float clipHeight, float textX, int32_t colour, float fontSize,
                                            uint8_t flags, size_t count) {
-    glsWriterPut8(w, 'X');
+    glsWriterPut8(w, GLSURFACE_OP_CLIPPED_TEXT);
     glsWriterPutFloat(w, clipX), glsWriterPutFloat(w, clipY);
     glsWriterPutFloat(w, clipWidth), glsWriterPutFloat(w, clipHeight);
     glsWriterPutFloat(w, textX);
@@ -340,7 +350,7 @@ static inline int glsWriterTextBox(GlsStreamWriter* w, float x, float y, float w
                                    size_t count) {
     size_t i;
     int rc = glsWriterCheck(w, units, count);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 28 + 2 * count);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_TEXT_BOX_HEAD_SIZE + GLSURFACE_UNIT_SIZE * count);
     if (rc != GLS_WRITER_OK) return rc;
     glsWriterPutTextBoxHead(w, x, y, width, height, colour, fontSize, flags, count);
     for (i = 0; i < count; ++i) glsWriterPut16(w, units[i]);
@@ -353,7 +363,7 @@ static inline int glsWriterTextBoxUtf8(GlsStreamWriter* w, float x, float y, flo
                                        size_t length) {
     size_t count = 0;
     int rc = glsWriterCheckUtf8(w, utf8, &length, &count);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 28 + 2 * count);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_TEXT_BOX_HEAD_SIZE + GLSURFACE_UNIT_SIZE * count);
     if (rc != GLS_WRITER_OK) return rc;
     glsWriterPutTextBoxHead(w, x, y, width, height, colour, fontSize, flags, count);
     glsWriterPutUtf8(w, utf8, length);
@@ -367,7 +377,7 @@ static inline int glsWriterClippedText(GlsStreamWriter* w, float clipX, float cl
                                        uint8_t flags, const uint16_t* units, size_t count) {
     size_t i;
     int rc = glsWriterCheck(w, units, count);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 32 + 2 * count);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_CLIPPED_TEXT_HEAD_SIZE + GLSURFACE_UNIT_SIZE * count);
     if (rc != GLS_WRITER_OK) return rc;
     glsWriterPutClippedHead(w, clipX, clipY, clipWidth, clipHeight, textX, colour, fontSize, flags, count);
     for (i = 0; i < count; ++i) glsWriterPut16(w, units[i]);
@@ -380,7 +390,7 @@ static inline int glsWriterClippedTextUtf8(GlsStreamWriter* w, float clipX, floa
                                            uint8_t flags, const char* utf8, size_t length) {
     size_t count = 0;
     int rc = glsWriterCheckUtf8(w, utf8, &length, &count);
-    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, 32 + 2 * count);
+    if (rc == GLS_WRITER_OK) rc = glsWriterMakeRoom(w, GLSURFACE_CLIPPED_TEXT_HEAD_SIZE + GLSURFACE_UNIT_SIZE * count);
     if (rc != GLS_WRITER_OK) return rc;
     glsWriterPutClippedHead(w, clipX, clipY, clipWidth, clipHeight, textX, colour, fontSize, flags, count);
     glsWriterPutUtf8(w, utf8, length);

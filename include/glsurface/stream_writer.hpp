@@ -1,9 +1,11 @@
 // glsurface stream writer: builds the binary command stream of one frame.
 //
-// Header-only, C++17, standard library only. One call per record; records are
-// written little-endian and unaligned, exactly as the library reads them.
-// Texts are UTF-16 code units (std::u16string_view) or UTF-8 (std::string_view,
-// converted here); a text or polygon longer than 65535 units or points is cut
+// Header-only, C++17, standard library only (with the layout of
+// stream_format.h and the UTF-8 decoder of the C writer, stream_writer.h).
+// One call per record; records are written little-endian and unaligned,
+// exactly as the library reads them. Texts are UTF-16 code units
+// (std::u16string_view) or UTF-8 (std::string_view, converted here as the C
+// writer converts it); a text or polygon longer than 65535 units or points is cut
 // to 65535, the most one record can hold. clear() keeps the buffer's storage,
 // so a host that rebuilds its stream every frame allocates nothing once warm.
 //
@@ -20,7 +22,13 @@
 #include <string_view>
 #include <vector>
 
-#include "glsurface/stream_format.h"  // kTextBold, kTextCentred, kNoColour
+#include "glsurface/stream_format.h"  // record layout; kTextBold, kTextCentred, kNoColour
+
+// The C writer's UTF-8 decoder (glsWriterDecodeUtf8) alone, so that both
+// writers convert texts the same way.
+#define GLSURFACE_STREAM_WRITER_DECODER_ONLY
+#include "glsurface/stream_writer.h"
+#undef GLSURFACE_STREAM_WRITER_DECODER_ONLY
 
 namespace glsurface {
 
@@ -28,12 +36,12 @@ class StreamWriter {
 public:
     // Draws everything batched so far.
     StreamWriter& flush() {
-        put8('F');
+        put8(GLSURFACE_OP_FLUSH);
         return *this;
     }
 
     StreamWriter& line(float x1, float y1, float x2, float y2, std::int32_t colour, float lineWidth) {
-        put8('L');
+        put8(GLSURFACE_OP_LINE);
         putF(x1), putF(y1), putF(x2), putF(y2);
         putI(colour);
         putF(lineWidth);
@@ -43,7 +51,7 @@ public:
     // A negative fill or border colour means no fill or no border.
     StreamWriter& rectangle(float x, float y, float width, float height, std::int32_t fillColour,
                             std::int32_t borderColour = kNoColour, float borderWidth = 1.0f) {
-        put8('R');
+        put8(GLSURFACE_OP_RECTANGLE);
         putF(x), putF(y), putF(width), putF(height);
         putI(fillColour);
         putI(borderColour);
@@ -54,7 +62,7 @@ public:
     // `xy` holds `pointCount` pairs x, y; the outline closes by itself.
     StreamWriter& polygon(std::int32_t colour, const float* xy, std::size_t pointCount) {
         const std::uint16_t n = clampCount(pointCount);
-        put8('P');
+        put8(GLSURFACE_OP_POLYGON);
         putI(colour);
         put16(n);
         for (std::size_t i = 0; i < n; ++i) putF(xy[2 * i]), putF(xy[2 * i + 1]);
@@ -67,7 +75,7 @@ public:
     StreamWriter& textBox(float x, float y, float width, float height, std::int32_t colour, float fontSize,
                           std::uint8_t flags, std::u16string_view text) {
         const std::uint16_t n = clampCount(text.size());
-        put8('T');
+        put8(GLSURFACE_OP_TEXT_BOX);
         putF(x), putF(y), putF(width), putF(height);
         putI(colour);
         putF(fontSize);
@@ -84,7 +92,7 @@ public:
     StreamWriter& clippedText(float clipX, float clipY, float clipWidth, float clipHeight, float textX,
                               std::int32_t colour, float fontSize, std::uint8_t flags, std::u16string_view text) {
         const std::uint16_t n = clampCount(text.size());
-        put8('X');
+        put8(GLSURFACE_OP_CLIPPED_TEXT);
         putF(clipX), putF(clipY), putF(clipWidth), putF(clipHeight);
         putF(textX);
         putI(colour);
@@ -120,7 +128,9 @@ public:
     }
 
 private:
-    static std::uint16_t clampCount(std::size_t n) { return n > 65535 ? 65535 : static_cast<std::uint16_t>(n); }
+    static std::uint16_t clampCount(std::size_t n) {
+        return static_cast<std::uint16_t>(n > GLSURFACE_MAX_COUNT ? GLSURFACE_MAX_COUNT : n);
+    }
 
     void put8(std::uint8_t v) { bytes_.push_back(v); }
     void put16(std::uint16_t v) {
@@ -151,7 +161,7 @@ private:
         std::size_t i = 0;
         while (i < s.size()) {
             std::uint32_t cp = 0;
-            i += decodeUtf8(s, i, cp);
+            i += glsWriterDecodeUtf8(s.data(), s.size(), i, &cp);
             if (cp >= 0x10000) {
                 cp -= 0x10000;
                 out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -160,44 +170,6 @@ private:
                 out.push_back(static_cast<char16_t>(cp));
             }
         }
-    }
-
-    // Decodes the code point at s[i] and returns the bytes it used. A malformed
-    // sequence gives U+FFFD and uses its longest well-formed start (at least
-    // one byte), so one broken character costs one replacement. Overlong
-    // forms, surrogates and values above U+10FFFF are malformed.
-    static std::size_t decodeUtf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        cp = 0xFFFD;
-        if (c < 0x80) {
-            cp = c;
-            return 1;
-        }
-        std::size_t len = 0;
-        std::uint32_t v = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2, v = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3, v = c & 0x0Fu;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4, v = c & 0x07u;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return 1;
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            if (i + k >= s.size()) return k;
-            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if (cc < lo || cc > hi) return k;
-            v = (v << 6) | (cc & 0x3Fu);
-            lo = 0x80, hi = 0xBF;
-        }
-        cp = v;
-        return len;
     }
 
     std::vector<std::uint8_t> bytes_;

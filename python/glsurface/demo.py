@@ -40,15 +40,16 @@ try:
 except ImportError:  # Debian's python3-tk is not installed
     tkinter = None
 
-from . import TEXT_BOLD, TEXT_CENTRED, MissingFunctionError, StreamWriter, Surface, measure_text
+from . import (TEXT_BOLD, TEXT_CENTRED, TEXT_LEFT_INSET, TEXT_RIGHT_INSET, MissingFunctionError, StreamWriter,
+               Surface, measure_text)
 
 TOTAL_ROWS = 100000
 ROW_HEIGHT = 24
 HEADER_HEIGHT = 26
 FONT_SIZE = 13.0
 INSET = 6
-LEFT_INSET = FONT_SIZE * 5 / 13  # where a text box starts its text
-RIGHT_INSET = FONT_SIZE * 4 / 13  # how close to its right edge the text may run
+LEFT_INSET = FONT_SIZE * TEXT_LEFT_INSET  # where a text box starts its text
+RIGHT_INSET = FONT_SIZE * TEXT_RIGHT_INSET  # how close to its right edge the text may run
 ARROW_ROOM = 14  # taken from the sorted column's header for the arrow
 WHEEL_ROWS = 3
 

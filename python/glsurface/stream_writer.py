@@ -14,6 +14,20 @@ from ._checks import NO_COLOUR, TEXT_BOLD, TEXT_CENTRED
 
 MAX_COUNT = 65535    # the most code units or points one record holds
 
+# The insets of a text box that is not centred, as fractions of its font
+# size: its text starts TEXT_LEFT_INSET * font_size right of the box's left
+# edge and may run to TEXT_RIGHT_INSET * font_size before its right edge. A
+# text of measured width w (measure_text) ends at `right` in a box starting at
+# right - font_size * (TEXT_RIGHT_INSET + TEXT_LEFT_INSET) - w.
+TEXT_LEFT_INSET = 5 / 13
+TEXT_RIGHT_INSET = 4 / 13
+
+# The layout of glsurface/stream_format.h: the opcodes, and the fixed part of
+# each record as a struct (its size; the count, where there is one, is its
+# last field). tests/test_stream_writer.py compares them with the C header.
+_OP_FLUSH, _OP_LINE, _OP_RECTANGLE, _OP_POLYGON, _OP_TEXT_BOX, _OP_CLIPPED_TEXT = b"FLRPTX"
+_UNIT_SIZE = 2       # bytes of one UTF-16 code unit
+
 Number = Union[int, float]
 Text = Union[str, Sequence[int]]
 """A str (encoded to UTF-16, lone surrogates kept) or a sequence of UTF-16
@@ -52,8 +66,8 @@ def _units(text: Any) -> Tuple[bytes, int]:
         if any(not 0 <= u <= 0xFFFF for u in units):
             raise ValueError("text code units must lie in 0..0xFFFF")
         data = struct.pack("<%dH" % len(units), *units)
-    count = min(len(data) // 2, MAX_COUNT)
-    return data[:2 * count], count
+    count = min(len(data) // _UNIT_SIZE, MAX_COUNT)
+    return data[:_UNIT_SIZE * count], count
 
 
 def _pack(record: struct.Struct, names: Sequence[str], *values: Any) -> bytes:
@@ -83,14 +97,14 @@ class StreamWriter:
     def flush(self) -> "StreamWriter":
         """Draws everything batched so far: within one flush all fill-only
         rectangles lie beneath all box texts."""
-        self._bytes.append(0x46)
+        self._bytes.append(_OP_FLUSH)
         return self
 
     def line(self, x1: Number, y1: Number, x2: Number, y2: Number, colour: int,
              line_width: Number) -> "StreamWriter":
         """A line from (x1, y1) to (x2, y2) in pixels, `line_width` pixels wide."""
         self._bytes += _pack(_LINE, ("", "x1", "y1", "x2", "y2", "", "line_width"),
-                             0x4C, x1, y1, x2, y2, _checks.colour("colour", colour), line_width)
+                             _OP_LINE, x1, y1, x2, y2, _checks.colour("colour", colour), line_width)
         return self
 
     def rectangle(self, x: Number, y: Number, width: Number, height: Number, fill_colour: int,
@@ -98,7 +112,7 @@ class StreamWriter:
         """A rectangle in pixels; a negative fill or border colour (NO_COLOUR)
         means no fill or no border. `border_width` is in pixels."""
         self._bytes += _pack(_RECTANGLE, ("", "x", "y", "width", "height", "", "", "border_width"),
-                             0x52, x, y, width, height, _checks.colour("fill_colour", fill_colour),
+                             _OP_RECTANGLE, x, y, width, height, _checks.colour("fill_colour", fill_colour),
                              _checks.colour("border_colour", border_colour), border_width)
         return self
 
@@ -117,7 +131,7 @@ class StreamWriter:
                 raise TypeError("points[%d] must be an (x, y) pair, not %r" % (index, point)) from None
             packed += _pack(_POINT, ("points[%d] x" % index, "points[%d] y" % index), x, y)
             count += 1
-        self._bytes += _POLYGON_HEAD.pack(0x50, colour_bits, count) + packed
+        self._bytes += _POLYGON_HEAD.pack(_OP_POLYGON, colour_bits, count) + packed
         return self
 
     def text_box(self, x: Number, y: Number, width: Number, height: Number, colour: int, font_size: Number,
@@ -128,7 +142,7 @@ class StreamWriter:
         flag_bits = self._flags(flags, text, _TEXT_BOX_FLAGS)
         data, count = _units(text)
         self._bytes += _pack(_TEXT_BOX_HEAD, ("", "x", "y", "width", "height", "", "font_size"),
-                             0x54, x, y, width, height, _checks.colour("colour", colour), font_size,
+                             _OP_TEXT_BOX, x, y, width, height, _checks.colour("colour", colour), font_size,
                              flag_bits, count) + data
         return self
 
@@ -142,7 +156,7 @@ class StreamWriter:
         data, count = _units(text)
         self._bytes += _pack(_CLIPPED_HEAD,
                              ("", "clip_x", "clip_y", "clip_width", "clip_height", "text_x", "", "font_size"),
-                             0x58, clip_x, clip_y, clip_width, clip_height, text_x,
+                             _OP_CLIPPED_TEXT, clip_x, clip_y, clip_width, clip_height, text_x,
                              _checks.colour("colour", colour), font_size, flag_bits, count) + data
         return self
 

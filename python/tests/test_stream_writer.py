@@ -3,11 +3,13 @@ with TypeError or ValueError, and the library draws the same pixels from
 either writer."""
 import array
 import os
+import struct
 import subprocess
 import sys
 import unittest
 
-from glsurface import MAX_COUNT, TEXT_BOLD, TEXT_CENTRED, StreamWriter, probe_pixel
+from glsurface import MAX_COUNT, TEXT_BOLD, TEXT_CENTRED, TEXT_LEFT_INSET, TEXT_RIGHT_INSET, StreamWriter, probe_pixel
+from glsurface import stream_writer as sw
 
 
 def cpp_vectors():
@@ -31,7 +33,20 @@ def python_vectors():
     w["long_text"] = StreamWriter().text_box(0, 0, 10, 10, 0, 13, "a" * 70000)
     w["frame"] = (StreamWriter().rectangle(0, 0, 40, 30, 0xCC3300).flush().text_box(0, 0, 40, 30, 0xFFFFFF, 20, "W", 1)
                   .polygon(0x0000FF, [(20, 0), (40, 30), (0, 30)]).line(0, 15.5, 40, 15.5, 0x00FF00, 1))
-    return {name: writer.data() for name, writer in w.items()}
+    vectors = {name: writer.data() for name, writer in w.items()}
+    vectors["format"] = python_format()
+    return vectors
+
+
+def python_format():
+    """The Python writer's layout in the order writer_vectors prints the C
+    header's: opcodes, fixed sizes, count offsets (the count ends each head),
+    point and unit sizes, the largest count and the two insets."""
+    heads = (sw._POLYGON_HEAD, sw._TEXT_BOX_HEAD, sw._CLIPPED_HEAD)
+    return struct.pack("<6B6B3B2BH2f", sw._OP_FLUSH, sw._OP_LINE, sw._OP_RECTANGLE, sw._OP_POLYGON,
+                       sw._OP_TEXT_BOX, sw._OP_CLIPPED_TEXT, 1, sw._LINE.size, sw._RECTANGLE.size,
+                       *(head.size for head in heads), *(head.size - 2 for head in heads), sw._POINT.size,
+                       sw._UNIT_SIZE, MAX_COUNT, TEXT_LEFT_INSET, TEXT_RIGHT_INSET)
 
 
 class WriterBytes(unittest.TestCase):

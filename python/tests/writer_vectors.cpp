@@ -1,6 +1,7 @@
 // Prints fixed records written by the C++ StreamWriter as "name hex" lines,
 // so the Python writer's tests can compare byte for byte.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,31 @@ void print(const char* name, const glsurface::StreamWriter& w) {
 
 }  // namespace
 
+// The layout constants of glsurface/stream_format.h as bytes: the six
+// opcodes, the six fixed sizes, the three count offsets, the point and unit
+// sizes (one byte each), the largest count (uint16) and the two insets
+// (float32), all little-endian.
+void printFormat() {
+    const std::uint8_t bytes[] = {GLSURFACE_OP_FLUSH, GLSURFACE_OP_LINE, GLSURFACE_OP_RECTANGLE, GLSURFACE_OP_POLYGON,
+                                  GLSURFACE_OP_TEXT_BOX, GLSURFACE_OP_CLIPPED_TEXT, GLSURFACE_FLUSH_SIZE,
+                                  GLSURFACE_LINE_SIZE, GLSURFACE_RECTANGLE_SIZE, GLSURFACE_POLYGON_HEAD_SIZE,
+                                  GLSURFACE_TEXT_BOX_HEAD_SIZE, GLSURFACE_CLIPPED_TEXT_HEAD_SIZE,
+                                  GLSURFACE_POLYGON_COUNT_AT, GLSURFACE_TEXT_BOX_COUNT_AT,
+                                  GLSURFACE_CLIPPED_TEXT_COUNT_AT, GLSURFACE_POINT_SIZE, GLSURFACE_UNIT_SIZE};
+    std::printf("format ");
+    for (std::uint8_t b : bytes) std::printf("%02x", b);
+    std::printf("%02x%02x", GLSURFACE_MAX_COUNT & 0xFFu, GLSURFACE_MAX_COUNT >> 8);
+    for (float f : {glsurface::kTextLeftInset, glsurface::kTextRightInset}) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        for (int i = 0; i < 4; ++i) std::printf("%02x", static_cast<unsigned>((u >> (8 * i)) & 0xFFu));
+    }
+    std::printf("\n");
+}
+
 int main() {
     using glsurface::StreamWriter;
+    printFormat();
     {
         StreamWriter w;
         print("rectangle", w.rectangle(10, 20, 100, 24, 0xF0F0F0, -1, 1.0f));

@@ -11,6 +11,7 @@
 #include "text/font_table.h"
 #include "text/glyph_creation.h"
 #include "text/layout.h"
+#include "util/colour.h"
 #include "util/numeric.h"
 
 namespace glsurface {
@@ -31,14 +32,14 @@ void appendFill(const RectangleRecord& r) {
     batch.colours.append({c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b});
 }
 
-bool isFillOnly(const RectangleRecord& r) { return r.borderColour < 0 && r.fillColour >= 0; }
+bool isFillOnly(const RectangleRecord& r) { return !hasColour(r.borderColour) && hasColour(r.fillColour); }
 
 // Whether drawing the record flushes the batches first (every record but
 // box texts and rectangles without a border).
 bool flushesBatches(const Record& record) {
     switch (record.opcode) {
         case Opcode::TextBox: return false;
-        case Opcode::Rectangle: return record.rectangle.borderColour >= 0;
+        case Opcode::Rectangle: return hasColour(record.rectangle.borderColour);
         default: return true;
     }
 }
@@ -47,16 +48,16 @@ bool flushesBatches(const Record& record) {
 // everything before it. Both colours negative: nothing, not even a flush.
 void drawRectangle(Surface& surface, const Record& record) {
     const RectangleRecord& r = record.rectangle;
-    const bool fill = r.fillColour >= 0;
-    const bool border = r.borderColour >= 0;
+    const bool fill = hasColour(r.fillColour);
+    const bool border = hasColour(r.borderColour);
     if (!border) {
         if (fill && record.offset >= surface.walk.fillsDrawnUntil) appendFill(r);
         return;
     }
     flushBatches(*surface.renderer);
     // A border too thin to see is left out; the fill still draws.
-    const std::int32_t borderColour = drawableWidth(r.borderWidth) ? r.borderColour : -1;
-    if (fill || borderColour >= 0) {
+    const std::int32_t borderColour = drawableWidth(r.borderWidth) ? r.borderColour : kNoColour;
+    if (fill || hasColour(borderColour)) {
         surface.renderer->drawRectangle(r.x, r.y, r.width, r.height, r.fillColour, borderColour, r.borderWidth);
     }
 }

@@ -15,7 +15,7 @@ RectangleRecord decodeRectangle(const std::uint8_t* p) {
 }
 
 PolygonRecord decodePolygon(const std::uint8_t* p) {
-    return PolygonRecord{readI32(p + 1), readU16(p + 5), p + 7};
+    return PolygonRecord{readI32(p + 1), readU16(p + GLSURFACE_POLYGON_COUNT_AT), p + GLSURFACE_POLYGON_HEAD_SIZE};
 }
 
 TextBoxRecord decodeTextBox(const std::uint8_t* p) {
@@ -27,8 +27,8 @@ TextBoxRecord decodeTextBox(const std::uint8_t* p) {
     r.colour = readI32(p + 17);
     r.fontSize = readF32(p + 21);
     r.flags = p[25];
-    r.text.count = readU16(p + 26);
-    r.text.bytes = p + 28;
+    r.text.count = readU16(p + GLSURFACE_TEXT_BOX_COUNT_AT);
+    r.text.bytes = p + GLSURFACE_TEXT_BOX_HEAD_SIZE;
     return r;
 }
 
@@ -42,21 +42,30 @@ ClippedTextRecord decodeClippedText(const std::uint8_t* p) {
     r.colour = readI32(p + 21);
     r.fontSize = readF32(p + 25);
     r.flags = p[29];
-    r.text.count = readU16(p + 30);
-    r.text.bytes = p + 32;
+    r.text.count = readU16(p + GLSURFACE_CLIPPED_TEXT_COUNT_AT);
+    r.text.bytes = p + GLSURFACE_CLIPPED_TEXT_HEAD_SIZE;
     return r;
 }
 
 }  // namespace
 
+RecordTail recordTail(std::uint8_t opcode) {
+    switch (opcode) {
+        case GLSURFACE_OP_POLYGON: return RecordTail{GLSURFACE_POLYGON_COUNT_AT, GLSURFACE_POINT_SIZE};
+        case GLSURFACE_OP_TEXT_BOX: return RecordTail{GLSURFACE_TEXT_BOX_COUNT_AT, GLSURFACE_UNIT_SIZE};
+        case GLSURFACE_OP_CLIPPED_TEXT: return RecordTail{GLSURFACE_CLIPPED_TEXT_COUNT_AT, GLSURFACE_UNIT_SIZE};
+        default: return RecordTail{};
+    }
+}
+
 std::uint32_t fixedRecordLength(std::uint8_t opcode) {
     switch (opcode) {
-        case 'F': return 1;
-        case 'L': return 25;
-        case 'R': return 29;
-        case 'P': return 7;
-        case 'T': return 28;
-        case 'X': return 32;
+        case GLSURFACE_OP_FLUSH: return GLSURFACE_FLUSH_SIZE;
+        case GLSURFACE_OP_LINE: return GLSURFACE_LINE_SIZE;
+        case GLSURFACE_OP_RECTANGLE: return GLSURFACE_RECTANGLE_SIZE;
+        case GLSURFACE_OP_POLYGON: return GLSURFACE_POLYGON_HEAD_SIZE;
+        case GLSURFACE_OP_TEXT_BOX: return GLSURFACE_TEXT_BOX_HEAD_SIZE;
+        case GLSURFACE_OP_CLIPPED_TEXT: return GLSURFACE_CLIPPED_TEXT_HEAD_SIZE;
         default: return 0;
     }
 }
@@ -64,9 +73,15 @@ std::uint32_t fixedRecordLength(std::uint8_t opcode) {
 StreamReader::StreamReader(const std::uint8_t* stream, std::uint64_t length)
     : stream_(stream), length_(stream ? length : 0) {}
 
-// One switch per record: the opcode gives the fixed length, the tail's count
-// (if any) the rest; nothing is decoded until the whole record is known to lie
-// within the length.
+bool StreamReader::stopTruncated(std::uint64_t needed, std::int32_t count) {
+    stop_ = StopReason::Truncated;
+    bytesNeeded_ = needed;
+    cutCount_ = count;
+    return false;
+}
+
+// The opcode gives the fixed length, the tail's count (if any) the rest;
+// nothing is decoded until the whole record is known to lie within the length.
 bool StreamReader::next(Record& record) {
     if (stop_ != StopReason::None) return false;
     if (offset_ >= length_) {
@@ -80,31 +95,21 @@ bool StreamReader::next(Record& record) {
         stop_ = StopReason::NotAnOpcode;
         return false;
     }
-    if (fixed > remaining) {
-        stop_ = StopReason::Truncated;
-        return false;
-    }
+    if (fixed > remaining) return stopTruncated(fixed, -1);
     std::uint64_t total = fixed;
+    const RecordTail tail = recordTail(p[0]);
+    if (tail.elementSize != 0) {
+        const std::uint16_t count = readU16(p + tail.countAt);
+        total += std::uint64_t{tail.elementSize} * count;
+        if (total > remaining) return stopTruncated(total, count);
+    }
     switch (static_cast<Opcode>(p[0])) {
         case Opcode::Flush: break;
         case Opcode::Line: record.line = decodeLine(p); break;
         case Opcode::Rectangle: record.rectangle = decodeRectangle(p); break;
-        case Opcode::Polygon:
-            record.polygon = decodePolygon(p);
-            total += 8u * std::uint64_t{record.polygon.count};
-            break;
-        case Opcode::TextBox:
-            record.textBox = decodeTextBox(p);
-            total += 2u * std::uint64_t{record.textBox.text.count};
-            break;
-        case Opcode::ClippedText:
-            record.clippedText = decodeClippedText(p);
-            total += 2u * std::uint64_t{record.clippedText.text.count};
-            break;
-    }
-    if (total > remaining) {
-        stop_ = StopReason::Truncated;
-        return false;
+        case Opcode::Polygon: record.polygon = decodePolygon(p); break;
+        case Opcode::TextBox: record.textBox = decodeTextBox(p); break;
+        case Opcode::ClippedText: record.clippedText = decodeClippedText(p); break;
     }
     record.opcode = static_cast<Opcode>(p[0]);
     record.offset = offset_;

@@ -16,8 +16,6 @@ static_assert((kReferenceEm & (kReferenceEm - 1)) == 0, "the reference em is a p
 // Black box plus one texel of margin on each side, without int32 overflow.
 std::int64_t padded(std::uint32_t blackBox) { return static_cast<std::int64_t>(blackBox) + 2; }
 
-std::int32_t saturateToInt32(std::int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v); }
-
 // Advance per pixel of font size: measured at kReferenceEm pixels in the reference font
 // of the weight, so it does not depend on the raster size; the raster font's
 // own cell increment only when that measure fails.

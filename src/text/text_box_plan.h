@@ -3,8 +3,9 @@
 // and where the baseline lies. Draws nothing and looks nothing up, so the
 // layout, the benchmarks and the tests share one rule.
 //
-// The rule: the text is inset by 5/13 of the font size on the left and
-// 4/13 on the right (centred texts use the whole width and are centred on
+// The rule: the text is inset by kTextLeftInset (5/13) of the font size on
+// the left and kTextRightInset (4/13) on the right, the public constants of
+// glsurface/stream_format.h (centred texts use the whole width and are centred on
 // it); a text wider than that space keeps the longest prefix that fits
 // together with U+2026 (at least one unit removed, possibly all); the
 // font's ascent-plus-descent extent, scaled, is centred vertically.
@@ -12,12 +13,10 @@
 
 #include <cstdint>
 
+#include "glsurface/stream_format.h"  // kTextLeftInset, kTextRightInset
 #include "util/numeric.h"
 
 namespace glsurface {
-
-constexpr float kTextLeftInset = 0.3846154f;    // 5/13 of the font size
-constexpr float kTextRightInset = 0.30769232f;  // 4/13 of the font size
 
 struct TextBoxInput {
     float x = 0, y = 0, width = 0, height = 0;  // the box, window pixels

@@ -29,6 +29,31 @@ inline std::int32_t truncToInt32(double v, std::int32_t nanValue = 0) {
 // floor / ceil as a float, then truncated with saturation; NaN gives `nanValue`.
 inline std::int32_t floorToInt32(float v, std::int32_t nanValue = 0) { return truncToInt32(std::floor(v), nanValue); }
 inline std::int32_t ceilToInt32(float v, std::int32_t nanValue = 0) { return truncToInt32(std::ceil(v), nanValue); }
+inline std::int32_t ceilToInt32(double v, std::int32_t nanValue = 0) { return truncToInt32(std::ceil(v), nanValue); }
+
+// Rounded half up to a whole number, saturating at the int16 range; NaN gives 0.
+inline std::int16_t roundToInt16(double v) {
+    const std::int32_t i = truncToInt32(std::floor(v + 0.5));
+    return static_cast<std::int16_t>(i < -32768 ? -32768 : i > 32767 ? 32767 : i);
+}
+
+// Truncated toward zero into [0, UINT32_MAX]; NaN and negatives give 0.
+inline std::uint32_t saturateToUint32(double v) {
+    if (!(v > 0.0)) return 0;  // NaN too
+    if (v >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(v);
+}
+
+// A non-negative 64-bit count or size into int32, saturating at INT32_MAX.
+inline std::int32_t saturateToInt32(std::int64_t v) {
+    return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                        : static_cast<std::int32_t>(v);
+}
+
+// Clamps a 64-bit value (a pixel coordinate) into [lo, hi].
+inline std::int32_t clampTo(std::int64_t v, std::int32_t lo, std::int32_t hi) {
+    return v < lo ? lo : v > hi ? hi : static_cast<std::int32_t>(v);
+}
 
 // Saturating int32 arithmetic for sums of converted values (scissor boxes).
 inline std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {

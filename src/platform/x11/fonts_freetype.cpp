@@ -92,19 +92,6 @@ constexpr double kMaxRenderedSide = kAtlasEdge + 2.0;
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LCD | FT_LOAD_NO_BITMAP;
 
-std::uint32_t saturateToUint32(double v) {
-    if (!(v > 0.0)) return 0;  // NaN too
-    if (v >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(v);
-}
-
-std::int16_t roundToInt16(double v) {
-    const std::int32_t i = truncToInt32(std::floor(v + 0.5));
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(i, -32768, 32767));
-}
-
-std::int32_t ceilToInt32(double v) { return truncToInt32(std::ceil(v)); }
-
 // The pixel box a rendering of an outline would cover, from its control box
 // in pixels: rounded outwards, plus one pixel on each side for the LCD filter.
 struct PixelBox {

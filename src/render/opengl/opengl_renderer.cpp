@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "util/colour.h"
 #include "util/numeric.h"
 
 namespace glsurface {
@@ -36,11 +37,11 @@ void OpenGlRenderer::beginFrame(std::int32_t width, std::int32_t height, std::in
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    if (background < 0) {
-        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    } else {
+    if (hasColour(background)) {
         const Rgb c = unpackColour(background);
         glClearColor(c.r, c.g, c.b, 1.0f);
+    } else {
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     }
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -59,7 +60,7 @@ void OpenGlRenderer::drawRectangle(float x, float y, float width, float height, 
                                    std::int32_t borderColour, float borderWidth) {
     const float right = x + width;
     const float bottom = y + height;
-    if (fillColour >= 0) {
+    if (hasColour(fillColour)) {
         setColour(fillColour);
         glBegin(GL_QUADS);
         glVertex2f(x, y);
@@ -69,7 +70,7 @@ void OpenGlRenderer::drawRectangle(float x, float y, float width, float height, 
         glEnd();
         ++drawStats().drawCalls;
     }
-    if (borderColour >= 0) {
+    if (hasColour(borderColour)) {
         setColour(borderColour);
         glLineWidth(borderWidth);
         glBegin(GL_LINE_LOOP);

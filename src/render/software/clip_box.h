@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "util/numeric.h"  // clampTo, for the users of clip boxes
+
 namespace glsurface {
 
 struct ClipBox {
@@ -19,11 +21,6 @@ inline ClipBox intersect(const ClipBox& a, const ClipBox& b) {
     r.right = a.right < b.right ? a.right : b.right;
     r.bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
     return r;
-}
-
-// Clamps a 64-bit pixel coordinate into [lo, hi].
-inline std::int32_t clampTo(std::int64_t v, std::int32_t lo, std::int32_t hi) {
-    return v < lo ? lo : v > hi ? hi : static_cast<std::int32_t>(v);
 }
 
 }  // namespace glsurface

@@ -2,10 +2,9 @@
 // GL path's rounding (measured on llvmpipe for every coverage, destination
 // and colour byte):
 //   first pass   dst = dst * (255 - coverage) / 255, as the blender's
-//                multiply rounds: m = dst * (255 - coverage),
-//                (m + (m >> 8) + 128) >> 8;
+//                multiply rounds it (blenderProduct, pixel_format.h);
 //   second pass  dst = min(255, dst + coverage * colour / 255), the product
-//                rounded to nearest.
+//                rounded to nearest (nearestProduct).
 // Coverage comes as a word laid out like a pixel (0x00RRGGBB), so one pixel
 // and its texel line up byte for byte; two pixels are done at once, each
 // channel in a 16-bit lane (every intermediate fits), with GCC's vector
@@ -14,6 +13,8 @@
 
 #include <cstdint>
 #include <cstring>
+
+#include "render/software/pixel_format.h"  // blenderProduct, nearestProduct
 
 namespace glsurface {
 
@@ -80,10 +81,7 @@ inline GlyphBytes packLanes(GlyphLanes low, GlyphLanes high) {
 #endif
 }
 
-inline GlyphLanes firstPassLanes(GlyphLanes d, GlyphLanes t) {
-    const GlyphLanes m = d * (255 - t);
-    return (m + (m >> 8) + 128) >> 8;
-}
+inline GlyphLanes firstPassLanes(GlyphLanes d, GlyphLanes t) { return blenderProduct(d, 255 - t); }
 
 // Two pixels of the first pass (alpha lanes see coverage 0 and stay 255).
 inline std::uint64_t firstPassPair(std::uint64_t dst, std::uint64_t coverage) {
@@ -107,11 +105,9 @@ struct SecondPassColour {
     }
 };
 
-// Two pixels of the second pass: (t * c + 127) / 255 exactly, as
-// (y + 1 + (y >> 8)) >> 8 with y = t * c + 127, then a saturating add.
+// Two pixels of the second pass: the rounded product, then a saturating add.
 inline GlyphLanes secondPassLanes(GlyphLanes d, GlyphLanes t, const SecondPassColour& colour) {
-    const GlyphLanes y = t * colour.lanes + 127;
-    const GlyphLanes sum = d + ((y + 1 + (y >> 8)) >> 8);
+    const GlyphLanes sum = d + nearestProduct(t, colour.lanes);
     return sum > 255 ? GlyphLanes{} + 255 : sum;
 }
 
@@ -134,8 +130,8 @@ inline std::uint64_t firstPassPair(std::uint64_t dst, std::uint64_t coverage) {
     std::uint64_t out = 0;
     for (int shift = 0; shift < 64; shift += 8) {
         const std::uint32_t d = static_cast<std::uint32_t>(dst >> shift) & 0xFFu;
-        const std::uint32_t m = d * (255u - (static_cast<std::uint32_t>(coverage >> shift) & 0xFFu));
-        out |= static_cast<std::uint64_t>((m + (m >> 8) + 128u) >> 8) << shift;
+        const std::uint32_t t = static_cast<std::uint32_t>(coverage >> shift) & 0xFFu;
+        out |= static_cast<std::uint64_t>(blenderProduct(d, 255u - t)) << shift;
     }
     return out;
 }
@@ -150,7 +146,7 @@ inline std::uint64_t secondPassPair(std::uint64_t dst, std::uint64_t coverage, c
     for (int i = 0; i < 8; ++i) {
         const int shift = 8 * i;
         const std::uint32_t t = static_cast<std::uint32_t>(coverage >> shift) & 0xFFu;
-        const std::uint32_t s = (static_cast<std::uint32_t>(dst >> shift) & 0xFFu) + (t * colour.lane[i] + 127u) / 255u;
+        const std::uint32_t s = (static_cast<std::uint32_t>(dst >> shift) & 0xFFu) + nearestProduct(t, colour.lane[i]);
         out |= static_cast<std::uint64_t>(s > 255u ? 255u : s) << shift;
     }
     return out;

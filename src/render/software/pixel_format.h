@@ -21,6 +21,29 @@ inline std::uint32_t channelByte(float v) {
     return static_cast<std::uint32_t>(std::nearbyint(v * 255.0f));
 }
 
+// The two roundings of a product of two bytes over 255 in the GL path's
+// glyph blending (measured on llvmpipe for every pair of bytes; the table in
+// tests/test_blend_rounding.cpp). Written once for a plain integer and for
+// GCC vector lanes of 16 bits: every intermediate stays below 65536.
+//
+// The blender's multiply (the first pass, destination times one minus
+// coverage): m = a * b, then (m + (m >> 8) + 128) >> 8, which is not always
+// the nearest byte.
+template <typename T>
+inline T blenderProduct(T a, T b) {
+    const T m = a * b;
+    return (m + (m >> 8) + 128) >> 8;
+}
+
+// The nearest byte, (a * b + 127) / 255 (the second pass, coverage times
+// colour), computed without a division as (y + 1 + (y >> 8)) >> 8 with
+// y = a * b + 127, equal to it for every pair of bytes.
+template <typename T>
+inline T nearestProduct(T a, T b) {
+    const T y = a * b + 127;
+    return (y + 1 + (y >> 8)) >> 8;
+}
+
 inline std::uint32_t pixelFromChannels(const float* rgb) {
     return 0xFF000000u | (channelByte(rgb[0]) << 16) | (channelByte(rgb[1]) << 8) | channelByte(rgb[2]);
 }

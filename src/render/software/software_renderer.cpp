@@ -7,6 +7,7 @@
 #include "render/software/line_setup.h"
 #include "render/software/pixel_format.h"
 #include "render/software/viewport_clip.h"
+#include "util/colour.h"
 #include "util/numeric.h"
 
 namespace glsurface {
@@ -34,7 +35,7 @@ void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::
     scissorOn_ = false;
     atlasBound_ = false;
 
-    const std::uint32_t pixel = background < 0 ? 0xFFFFFFFFu : opaquePixel(background);
+    const std::uint32_t pixel = hasColour(background) ? opaquePixel(background) : 0xFFFFFFFFu;
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
         fillPixels(row, static_cast<std::size_t>(width), pixel);
@@ -133,11 +134,11 @@ void SoftwareRenderer::drawRectangle(float x, float y, float width, float height
                                      std::int32_t borderColour, float borderWidth) {
     const float right = x + width;
     const float bottom = y + height;
-    if (fillColour >= 0) {
+    if (hasColour(fillColour)) {
         fillRectangle(x, y, right, bottom, opaquePixel(fillColour), clipBox());
         ++drawStats().drawCalls;
     }
-    if (borderColour >= 0) {
+    if (hasColour(borderColour)) {
         // A loop through the centres of the outermost pixel rows and columns.
         const std::uint32_t pixel = opaquePixel(borderColour);
         setLineWidth(borderWidth);
