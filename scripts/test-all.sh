@@ -7,7 +7,10 @@ bash scripts/install-deps.sh all
 # A Wine prefix takes a while to create on first use; make it once up front.
 if [ ! -f "${WINEPREFIX:-$HOME/.wine}/system.reg" ]; then
   echo "creating the Wine prefix"
-  bash scripts/with-display.sh env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+  # wineboot is not on the PATH (Debian keeps Wine's loader in its own
+  # folder): wine-run.sh finds the loader. The prefix is written when the
+  # wineserver exits, so wait for that before the display goes.
+  bash scripts/with-display.sh sh -c 'sh cmake/wine-run.sh wineboot -i; /usr/lib/wine/wineserver -w' >/dev/null 2>&1 || true
 fi
 run_preset() {
   cmake --preset "$1" >/dev/null
