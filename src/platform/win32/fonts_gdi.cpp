@@ -1,4 +1,6 @@
 // Fonts and glyph images from GDI, on the surface's memory device context.
+// Every call selects the font it names into that context (when it is not
+// selected already), so no call depends on what an earlier one selected.
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +28,12 @@ HFONT referenceFont(bool bold) {
     return slot;
 }
 
+// Selects `font` into the surface's memory context unless it is selected
+// already.
+void selectFont(PlatformSurface& surface, HFONT font) {
+    if (GetCurrentObject(surface.memoryDC, OBJ_FONT) != font) SelectObject(surface.memoryDC, font);
+}
+
 // Identity transform: metrics at the font's own size, unrotated.
 MAT2 identityTransform() {
     MAT2 m{};
@@ -50,7 +58,7 @@ namespace platform {
 
 PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics) {
     const HFONT font = createSegoeUi(std::max(rasterSize, 1), bold);
-    SelectObject(surface.memoryDC, font);
+    selectFont(surface, font);
     TEXTMETRICW tm{};
     if (GetTextMetricsW(surface.memoryDC, &tm)) {
         metrics.ascent = tm.tmAscent;
@@ -70,36 +78,35 @@ void releaseFont(PlatformSurface& surface, PlatformFont* font) {
     DeleteObject(hfont);
 }
 
-bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics) {
-    SelectObject(surface.memoryDC, toHfont(font));
+// GDI measures the ink without drawing, so `largestEdge` costs nothing here.
+bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t /*largestEdge*/,
+                  GlyphMetrics& metrics) {
+    selectFont(surface, toHfont(font));
     GLYPHMETRICS gm{};
     const MAT2 identity = identityTransform();
     if (GetGlyphOutlineW(surface.memoryDC, codeUnit, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) {
         return false;
     }
-    metrics.blackBoxX = gm.gmBlackBoxX;
-    metrics.blackBoxY = gm.gmBlackBoxY;
-    metrics.originX = gm.gmptGlyphOrigin.x;
-    metrics.originY = gm.gmptGlyphOrigin.y;
-    metrics.cellIncX = gm.gmCellIncX;
+    metrics.inkWidth = gm.gmBlackBoxX;
+    metrics.inkHeight = gm.gmBlackBoxY;
+    metrics.inkLeft = gm.gmptGlyphOrigin.x;
+    metrics.inkTop = gm.gmptGlyphOrigin.y;
+    metrics.rasterAdvance = gm.gmCellIncX;
     return true;
 }
 
-bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, PlatformFont* current,
-                      std::int32_t& width) {
-    SelectObject(surface.memoryDC, referenceFont(bold));
+bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
+    selectFont(surface, referenceFont(bold));
     INT measured = 0;
     const bool ok = GetCharWidth32W(surface.memoryDC, codeUnit, codeUnit, &measured) != FALSE;
-    SelectObject(surface.memoryDC, toHfont(current));
     width = measured;
     return ok;
 }
 
-// The font is current on memoryDC already (glyphMetrics, then
-// referenceAdvance with it as `current`).
-bool drawGlyph(PlatformSurface& surface, PlatformFont* /*font*/, std::uint32_t codeUnit, const GlyphMetrics& metrics,
-               std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
-    if (width <= 0 || height <= 0) return false;
+bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
+               const GlyphMetrics& metrics, std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
+    if (!font || !rgb || width <= 0 || height <= 0) return false;
+    if (std::int64_t{width} - 2 > largestEdge || std::int64_t{height} - 2 > largestEdge) return false;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -117,13 +124,14 @@ bool drawGlyph(PlatformSurface& surface, PlatformFont* /*font*/, std::uint32_t c
     const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::memset(bits, 0, texels * 4);
 
+    selectFont(surface, toHfont(font));
     const HGDIOBJ previous = SelectObject(surface.memoryDC, bitmap);
     SetBkMode(surface.memoryDC, TRANSPARENT);
     SetTextColor(surface.memoryDC, 0x00FFFFFF);
     SetTextAlign(surface.memoryDC, TA_BASELINE);
-    // The baseline point that puts the black box's upper-left corner on (1, 1).
+    // The baseline point that puts the ink box's upper-left corner on (1, 1).
     const wchar_t unit = static_cast<wchar_t>(codeUnit);
-    ExtTextOutW(surface.memoryDC, saturatingSub(1, metrics.originX), saturatingAdd(metrics.originY, 1), 0, nullptr,
+    ExtTextOutW(surface.memoryDC, saturatingSub(1, metrics.inkLeft), saturatingAdd(metrics.inkTop, 1), 0, nullptr,
                 &unit, 1, nullptr);
     GdiFlush();
 
