@@ -48,7 +48,7 @@ TEST_F(FontFixture, MetricsArePlausibleAndGrowWithTheRasterSize) {
         EXPECT_GT(m.ascent, previousAscent) << r;
         previousAscent = m.ascent;
         // The new font is the current font of the memory device context.
-        EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), toHfont(f)) << r;
+        EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), win32::toHfont(f)) << r;
     }
 }
 
@@ -58,8 +58,8 @@ TEST_F(FontFixture, BoldIsADifferentFontOfTheSameSize) {
     PlatformFont* b = font(24, true, &bold);
     EXPECT_NE(a, b);
     LOGFONTW la{}, lb{};
-    GetObjectW(toHfont(a), sizeof la, &la);
-    GetObjectW(toHfont(b), sizeof lb, &lb);
+    GetObjectW(win32::toHfont(a), sizeof la, &la);
+    GetObjectW(win32::toHfont(b), sizeof lb, &lb);
     EXPECT_EQ(la.lfHeight, -24);
     EXPECT_EQ(la.lfWeight, FW_NORMAL);
     EXPECT_EQ(lb.lfWeight, FW_BOLD);
@@ -220,7 +220,7 @@ TEST_F(FontFixture, DrawingLeavesTheFontSelectedAndNoBitmapBehind) {
                                         static_cast<int>(m.inkHeight) + 2, rgb.data()));
     }
     EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_BITMAP), bitmapBefore);
-    EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), toHfont(f));
+    EXPECT_EQ(GetCurrentObject(surface_->memoryDC, OBJ_FONT), win32::toHfont(f));
     const DWORD gdiObjectsAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     if (gdiObjectsBefore != 0) {
         EXPECT_EQ(gdiObjectsAfter, gdiObjectsBefore);

@@ -267,8 +267,8 @@ int mappingsOf(const std::string& path) {
 // However many sizes a surface makes, the font file of each weight is opened
 // (mapped) once; a released font leaves the others working.
 TEST_F(Fonts, ManySizesOpenTheFontFileOncePerWeight) {
-    const std::string regular = glsurface::segoeUiFile(false).path;
-    const std::string bold = glsurface::segoeUiFile(true).path;
+    const std::string regular = glsurface::x11::segoeUiFile(false).path;
+    const std::string bold = glsurface::x11::segoeUiFile(true).path;
     ASSERT_FALSE(regular.empty());
     PlatformFont* first = font(13, false);
     font(13, true);
@@ -418,14 +418,14 @@ TEST(GlyphCoverage, CopiesEachPixelModeRowsTopToBottom) {
         bitmap.buffer = bytes.data();
         bitmap.num_grays = 256;
         bitmap.pixel_mode = k.mode;
-        ASSERT_EQ(glsurface::bitmapPixelWidth(bitmap), 2u);
-        const glsurface::InkBox ink = glsurface::inkExtent(bitmap);
+        ASSERT_EQ(glsurface::x11::bitmapPixelWidth(bitmap), 2u);
+        const glsurface::x11::InkBox ink = glsurface::x11::inkExtent(bitmap);
         ASSERT_EQ(ink.left, 0u);
         ASSERT_EQ(ink.top, 0u);
         ASSERT_EQ(ink.width, 2u);
         ASSERT_EQ(ink.rows, 2u);
         std::vector<std::uint8_t> rgb(4 * 4 * 3, 0);
-        ASSERT_TRUE(glsurface::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
+        ASSERT_TRUE(glsurface::x11::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {
                 const std::uint8_t* t = &rgb[(y * 4 + x) * 3];
@@ -472,20 +472,20 @@ TEST(GlyphCoverage, InkExtentLeavesOutEmptyPadding) {
     bitmap.buffer = bytes.data();
     bitmap.num_grays = 256;
     bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    const glsurface::InkBox ink = glsurface::inkExtent(bitmap);
+    const glsurface::x11::InkBox ink = glsurface::x11::inkExtent(bitmap);
     EXPECT_EQ(ink.left, 2u);
     EXPECT_EQ(ink.top, 1u);
     EXPECT_EQ(ink.width, 2u);
     EXPECT_EQ(ink.rows, 2u);
     std::vector<std::uint8_t> rgb(4 * 4 * 3, 0);
-    ASSERT_TRUE(glsurface::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
+    ASSERT_TRUE(glsurface::x11::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
     EXPECT_EQ(rgb[(1 * 4 + 1) * 3], 9);
     EXPECT_EQ(rgb[(2 * 4 + 2) * 3], 7);
     EXPECT_EQ(rgb[(1 * 4 + 2) * 3] | rgb[(2 * 4 + 1) * 3], 0);
 
     std::vector<std::uint8_t> blank(5 * 4, 0);
     bitmap.buffer = blank.data();
-    EXPECT_EQ(glsurface::inkExtent(bitmap).width, 0u);
+    EXPECT_EQ(glsurface::x11::inkExtent(bitmap).width, 0u);
 }
 
 }  // namespace

@@ -111,14 +111,14 @@ protected:
     }
 
     void TearDown() override {
-        glsurface::setSharedMemoryAllowed(true);
+        glsurface::x11::setSharedMemoryAllowed(true);
         if (!display) return;
         if (host) XDestroyWindow(display, host);
         XCloseDisplay(display);
     }
 
     PlatformSurface* create(Path path, int width, int height) {
-        glsurface::setSharedMemoryAllowed(path == Path::SharedMemory);
+        glsurface::x11::setSharedMemoryAllowed(path == Path::SharedMemory);
         return platform::createSurfaceWindow(static_cast<std::uintptr_t>(host), width, height, true,
                                              SurfaceKind::Software);
     }

@@ -9,6 +9,7 @@
 #include "util/numeric.h"
 
 namespace glsurface {
+namespace win32 {
 
 namespace {
 
@@ -53,25 +54,26 @@ void repackBgraToRgb(const std::uint8_t* bgra, std::size_t texels, std::uint8_t*
 }
 
 }  // namespace
+}  // namespace win32
 
 namespace platform {
 
 PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics) {
-    const HFONT font = createSegoeUi(std::max(rasterSize, 1), bold);
-    selectFont(surface, font);
+    const HFONT font = win32::createSegoeUi(std::max(rasterSize, 1), bold);
+    win32::selectFont(surface, font);
     TEXTMETRICW tm{};
     if (GetTextMetricsW(surface.memoryDC, &tm)) {
         metrics.ascent = tm.tmAscent;
         metrics.descent = tm.tmDescent;
     }
-    return fromHfont(font);
+    return win32::fromHfont(font);
 }
 
 // GDI must not delete a font that is selected into a device context: the
 // memory context gets the stock system font first.
 void releaseFont(PlatformSurface& surface, PlatformFont* font) {
     if (!font) return;
-    const HFONT hfont = toHfont(font);
+    const HFONT hfont = win32::toHfont(font);
     if (surface.memoryDC && GetCurrentObject(surface.memoryDC, OBJ_FONT) == hfont) {
         SelectObject(surface.memoryDC, GetStockObject(SYSTEM_FONT));
     }
@@ -81,9 +83,9 @@ void releaseFont(PlatformSurface& surface, PlatformFont* font) {
 // GDI measures the ink without drawing, so `largestEdge` costs nothing here.
 bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t /*largestEdge*/,
                   GlyphMetrics& metrics) {
-    selectFont(surface, toHfont(font));
+    win32::selectFont(surface, win32::toHfont(font));
     GLYPHMETRICS gm{};
-    const MAT2 identity = identityTransform();
+    const MAT2 identity = win32::identityTransform();
     if (GetGlyphOutlineW(surface.memoryDC, codeUnit, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) {
         return false;
     }
@@ -96,7 +98,7 @@ bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t co
 }
 
 bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
-    selectFont(surface, referenceFont(bold));
+    win32::selectFont(surface, win32::referenceFont(bold));
     INT measured = 0;
     const bool ok = GetCharWidth32W(surface.memoryDC, codeUnit, codeUnit, &measured) != FALSE;
     width = measured;
@@ -124,7 +126,7 @@ bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeU
     const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::memset(bits, 0, texels * 4);
 
-    selectFont(surface, toHfont(font));
+    win32::selectFont(surface, win32::toHfont(font));
     const HGDIOBJ previous = SelectObject(surface.memoryDC, bitmap);
     SetBkMode(surface.memoryDC, TRANSPARENT);
     SetTextColor(surface.memoryDC, 0x00FFFFFF);
@@ -135,7 +137,7 @@ bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeU
                 &unit, 1, nullptr);
     GdiFlush();
 
-    repackBgraToRgb(static_cast<const std::uint8_t*>(bits), texels, rgb);
+    win32::repackBgraToRgb(static_cast<const std::uint8_t*>(bits), texels, rgb);
     SelectObject(surface.memoryDC, previous);
     DeleteObject(bitmap);
     return true;

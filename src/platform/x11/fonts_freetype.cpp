@@ -42,6 +42,7 @@
 #include "util/numeric.h"
 
 namespace glsurface {
+namespace x11 {
 
 // One opened font file (one FT_Face, one mapping of the file) shared by every
 // font of a weight on a surface; each font is an FT_Size of it. The face's
@@ -65,14 +66,18 @@ struct FontContext {
     SharedFace* faces[2] = {nullptr, nullptr};  // regular, bold
 };
 
+}  // namespace x11
+
 // One weight at an em height of `rasterSize` pixels: a size object of the
 // weight's shared face.
 struct PlatformFont {
-    SharedFace* shared = nullptr;
+    x11::SharedFace* shared = nullptr;
     FT_Size size = nullptr;  // null when the face cannot be scaled to rasterSize
     std::int32_t rasterSize = 1;
     bool scaled = false;     // `size` is set to rasterSize; else only unscaled metrics
 };
+
+namespace x11 {
 
 namespace {
 
@@ -338,43 +343,45 @@ void deleteFont(PlatformFont* font) {
     delete font;
 }
 
+}  // namespace x11
+
 namespace platform {
 
 PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics) {
-    if (!surface.fontContext) surface.fontContext = makeFontContext();
-    FontContext* context = surface.fontContext;
+    if (!surface.fontContext) surface.fontContext = x11::makeFontContext();
+    x11::FontContext* context = surface.fontContext;
     if (!context) return nullptr;
-    SharedFace* shared = sharedFace(*context, bold);
+    x11::SharedFace* shared = x11::sharedFace(*context, bold);
     if (!shared) return nullptr;
     auto* font = new PlatformFont();
     font->shared = shared;
     ++shared->references;
     font->rasterSize = std::max(rasterSize, 1);
-    if (font->rasterSize <= kMaxScaledSize && FT_New_Size(shared->face, &font->size) == 0) {
+    if (font->rasterSize <= x11::kMaxScaledSize && FT_New_Size(shared->face, &font->size) == 0) {
         font->scaled = FT_Activate_Size(font->size) == 0 && FT_Set_Pixel_Sizes(shared->face, 0, font->rasterSize) == 0;
         if (!font->scaled) {
             FT_Done_Size(font->size);
             font->size = nullptr;
         }
     }
-    readMetrics(*font, metrics);
+    x11::readMetrics(*font, metrics);
     return font;
 }
 
-void releaseFont(PlatformSurface& /*surface*/, PlatformFont* font) { deleteFont(font); }
+void releaseFont(PlatformSurface& /*surface*/, PlatformFont* font) { x11::deleteFont(font); }
 
 bool glyphMetrics(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
                   GlyphMetrics& metrics) {
     if (!font) return false;
-    return font->scaled ? scaledGlyphMetrics(*font, codeUnit, largestEdge, metrics)
-                        : unscaledGlyphMetrics(*font, codeUnit, largestEdge, metrics);
+    return font->scaled ? x11::scaledGlyphMetrics(*font, codeUnit, largestEdge, metrics)
+                        : x11::unscaledGlyphMetrics(*font, codeUnit, largestEdge, metrics);
 }
 
 bool referenceAdvance(PlatformSurface& /*surface*/, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
     width = 0;
-    const FT_Face face = referenceFace(bold);
+    const FT_Face face = x11::referenceFace(bold);
     FT_Fixed advance = 0;  // 16.16 pixels
-    const bool ok = face && FT_Get_Advance(face, glyphIndex(face, codeUnit), FT_LOAD_NO_HINTING, &advance) == 0;
+    const bool ok = face && FT_Get_Advance(face, x11::glyphIndex(face, codeUnit), FT_LOAD_NO_HINTING, &advance) == 0;
     if (ok) width = truncToInt32(std::floor(advance / 65536.0 + 0.5));
     return ok;
 }
@@ -383,22 +390,22 @@ bool drawGlyph(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t c
                const GlyphMetrics& /*metrics*/, std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
     if (!font || !rgb || width <= 0 || height <= 0) return false;
     std::memset(rgb, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    if (!holdsRendering(*font, codeUnit)) {
-        const double side = largestRenderedSide(largestEdge);
+    if (!x11::holdsRendering(*font, codeUnit)) {
+        const double side = x11::largestRenderedSide(largestEdge);
         if (!font->scaled || width - 2 > side || height - 2 > side) return false;
-        if (!loadScaled(*font, codeUnit) || !renderable(scaledOutlineBox(faceOf(*font)->glyph->outline), largestEdge)) {
+        if (!x11::loadScaled(*font, codeUnit) || !x11::renderable(x11::scaledOutlineBox(x11::faceOf(*font)->glyph->outline), largestEdge)) {
             return false;
         }
-        if (!renderLoaded(*font, codeUnit)) return false;
+        if (!x11::renderLoaded(*font, codeUnit)) return false;
     }
     // The caller's size comes from the ink box of this very bitmap; any
     // other size means the metrics do not describe it.
-    const InkBox& ink = font->shared->renderedInk;
+    const x11::InkBox& ink = font->shared->renderedInk;
     if (ink.width == 0 || ink.width + 2 != static_cast<std::uint32_t>(width) ||
         ink.rows + 2 != static_cast<std::uint32_t>(height)) {
         return false;
     }
-    return copyCoverage(faceOf(*font)->glyph->bitmap, ink, width, height, rgb);
+    return x11::copyCoverage(x11::faceOf(*font)->glyph->bitmap, ink, width, height, rgb);
 }
 
 }  // namespace platform
