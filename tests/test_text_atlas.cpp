@@ -47,7 +47,7 @@ float texel(int v) { return static_cast<float>(v) / static_cast<float>(kAtlas); 
 // The bitmap the rasteriser makes for a glyph, for comparison with the atlas.
 std::vector<std::uint8_t> rasterised(TextSurface& s, const FontEntry& font, char16_t unit) {
     glsurface::RasterisedGlyph out;
-    EXPECT_TRUE(glsurface::rasteriseGlyph(*s.surface.platform, font, unit, kAtlas - 1, out));
+    EXPECT_TRUE(glsurface::rasteriseGlyph(*s.surface.platform, font, unit, kAtlas, kAtlas - 1, out));
     return out.pixels;
 }
 

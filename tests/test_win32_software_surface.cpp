@@ -20,6 +20,7 @@
 #include "support/pixel_pattern.h"
 #include "support/win32_host.h"
 #include "table_frame.h"
+#include "text/atlas_wipes.h"
 
 namespace {
 
@@ -263,11 +264,11 @@ TEST(Win32SoftwareSurface, FontsWorkWithoutOpenGl) {
     ASSERT_NE(font, nullptr);
     EXPECT_GT(fm.ascent, 0);
     glsurface::GlyphMetrics gm;
-    ASSERT_TRUE(platform::glyphMetrics(*s, font, 'H', gm));
-    ASSERT_GT(gm.blackBoxX, 0u);
-    const int w = static_cast<int>(gm.blackBoxX) + 2, h = static_cast<int>(gm.blackBoxY) + 2;
+    ASSERT_TRUE(platform::glyphMetrics(*s, font, 'H', glsurface::kAtlasEdge, gm));
+    ASSERT_GT(gm.inkWidth, 0u);
+    const int w = static_cast<int>(gm.inkWidth) + 2, h = static_cast<int>(gm.inkHeight) + 2;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-    ASSERT_TRUE(platform::drawGlyph(*s, font, 'H', gm, w, h, rgb.data()));
+    ASSERT_TRUE(platform::drawGlyph(*s, font, 'H', glsurface::kAtlasEdge, gm, w, h, rgb.data()));
     int inked = 0;
     for (std::uint8_t c : rgb) inked += c > 128;
     EXPECT_GT(inked, 10);

@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "platform/x11/font_files.h"
 #include "platform/x11/glyph_coverage.h"
+#include "text/atlas_wipes.h"
 
 namespace {
 
@@ -46,17 +47,17 @@ protected:
 
     GlyphMetrics metricsOf(PlatformFont* f, std::uint32_t c) {
         GlyphMetrics m;
-        EXPECT_TRUE(platform::glyphMetrics(*surface_, f, c, m)) << "U+" << std::hex << c;
+        EXPECT_TRUE(platform::glyphMetrics(*surface_, f, c, glsurface::kAtlasEdge, m)) << "U+" << std::hex << c;
         return m;
     }
 
-    // Draws into a buffer of the black box plus the margin, prefilled with
+    // Draws into a buffer of the ink box plus the margin, prefilled with
     // garbage so that untouched texels show.
     std::vector<std::uint8_t> draw(PlatformFont* f, std::uint32_t c, const GlyphMetrics& m, bool& ok) {
-        const int w = static_cast<int>(m.blackBoxX) + 2;
-        const int h = static_cast<int>(m.blackBoxY) + 2;
+        const int w = static_cast<int>(m.inkWidth) + 2;
+        const int h = static_cast<int>(m.inkHeight) + 2;
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, kGarbage);
-        ok = platform::drawGlyph(*surface_, f, c, m, w, h, rgb.data());
+        ok = platform::drawGlyph(*surface_, f, c, glsurface::kAtlasEdge, m, w, h, rgb.data());
         return rgb;
     }
 
@@ -97,45 +98,48 @@ TEST_F(Fonts, BoldIsWiderThanRegular) {
     PlatformFont* bold = font(32, true);
     const GlyphMetrics r = metricsOf(regular, 'W');
     const GlyphMetrics b = metricsOf(bold, 'W');
-    EXPECT_GT(b.cellIncX, r.cellIncX);
-    EXPECT_GT(b.blackBoxX, r.blackBoxX);
+    EXPECT_GT(b.rasterAdvance, r.rasterAdvance);
+    EXPECT_GT(b.inkWidth, r.inkWidth);
 
     std::int32_t refRegular = 0, refBold = 0;
-    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'W', regular, refRegular));
-    ASSERT_TRUE(platform::referenceAdvance(*surface_, true, 'W', bold, refBold));
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'W', refRegular));
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, true, 'W', refBold));
     EXPECT_GT(refBold, refRegular);
 }
 
 TEST_F(Fonts, ReferenceAdvanceDependsOnlyOnCharacterAndWeight) {
     std::int32_t expected = 0;
-    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', nullptr, expected));
+    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', expected));
     EXPECT_GE(expected, 512 * 7 / 10);
     EXPECT_LE(expected, 512 * 95 / 100);
 
-    // Whatever font is current, on this surface or another one.
+    // Whatever font the calls before it used, on this surface or another one.
     PlatformSurface* other = platform::createSurfaceWindow(0, 8, 8, false);
     ASSERT_NE(other, nullptr);
     FontMetrics unused;
     PlatformFont* otherFont = platform::createFont(*other, 64, true, unused);
-    for (PlatformFont* current : {font(12, false), font(200, true)}) {
+    for (PlatformFont* before : {font(12, false), font(200, true)}) {
+        metricsOf(before, 'M');
         std::int32_t width = -1;
-        ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', current, width));
+        ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', width));
         EXPECT_EQ(width, expected);
     }
+    GlyphMetrics otherMetrics;
+    ASSERT_TRUE(platform::glyphMetrics(*other, otherFont, 'M', glsurface::kAtlasEdge, otherMetrics));
     std::int32_t width = -1;
-    ASSERT_TRUE(platform::referenceAdvance(*other, false, 'M', otherFont, width));
+    ASSERT_TRUE(platform::referenceAdvance(*other, false, 'M', width));
     EXPECT_EQ(width, expected);
     platform::releaseSurfaceObjects(other, &otherFont, 1);
 
     // And it agrees with the raster font's advance at the same em height.
     const GlyphMetrics at512 = metricsOf(font(512, false), 'M');
-    EXPECT_NEAR(at512.cellIncX, expected, 2);
+    EXPECT_NEAR(at512.rasterAdvance, expected, 2);
 }
 
-// The drawn bitmap is exactly the black box: with the buffer sized from the
+// The drawn bitmap is exactly the ink box: with the buffer sized from the
 // metrics it is drawn, the margin stays empty, every edge row and column of
 // the box has coverage, and any other buffer size is refused.
-TEST_F(Fonts, GlyphBitmapFillsItsBlackBoxExactly) {
+TEST_F(Fonts, GlyphBitmapFillsItsInkBoxExactly) {
     const std::uint32_t chars[] = {'A', 'g', 'W', 'j', '.', '|', 'T', 0xC5 /* A ring */, 0x2026 /* ellipsis */};
     for (bool bold : {false, true}) {
         for (std::int32_t r : {1, 7, 16, 48, 300}) {
@@ -143,16 +147,16 @@ TEST_F(Fonts, GlyphBitmapFillsItsBlackBoxExactly) {
             for (std::uint32_t c : chars) {
                 SCOPED_TRACE(describe(c, r, bold));
                 const GlyphMetrics m = metricsOf(f, c);
-                ASSERT_GT(m.blackBoxX, 0u);
-                ASSERT_GT(m.blackBoxY, 0u);
+                ASSERT_GT(m.inkWidth, 0u);
+                ASSERT_GT(m.inkHeight, 0u);
                 // A reference advance in between must not disturb the glyph drawn.
                 std::int32_t unused = 0;
-                platform::referenceAdvance(*surface_, bold, 'x', f, unused);
+                platform::referenceAdvance(*surface_, bold, 'x', unused);
                 bool ok = false;
                 const std::vector<std::uint8_t> rgb = draw(f, c, m, ok);
                 ASSERT_TRUE(ok);
-                const int w = static_cast<int>(m.blackBoxX) + 2;
-                const int h = static_cast<int>(m.blackBoxY) + 2;
+                const int w = static_cast<int>(m.inkWidth) + 2;
+                const int h = static_cast<int>(m.inkHeight) + 2;
                 int top = 0, bottom = 0, left = 0, right = 0;
                 for (int y = 0; y < h; ++y) {
                     for (int x = 0; x < w; ++x) {
@@ -173,7 +177,7 @@ TEST_F(Fonts, GlyphBitmapFillsItsBlackBoxExactly) {
                 EXPECT_GT(right, 0);
 
                 std::vector<std::uint8_t> wider(static_cast<std::size_t>(w + 1) * h * 3);
-                EXPECT_FALSE(platform::drawGlyph(*surface_, f, c, m, w + 1, h, wider.data()));
+                EXPECT_FALSE(platform::drawGlyph(*surface_, f, c, glsurface::kAtlasEdge, m, w + 1, h, wider.data()));
             }
         }
     }
@@ -185,16 +189,16 @@ TEST_F(Fonts, GlyphOriginPlacesTheBoxAroundTheBaseline) {
     const std::int32_t r = 48;
     PlatformFont* f = font(r, false);
     const GlyphMetrics t = metricsOf(f, 'T');
-    EXPECT_NEAR(t.originY - static_cast<std::int32_t>(t.blackBoxY), 0, 1);  // stands on the baseline
-    EXPECT_GE(t.originY, r * 65 / 100);                                     // cap height
-    EXPECT_LE(t.originY, r * 80 / 100);
+    EXPECT_NEAR(t.inkTop - static_cast<std::int32_t>(t.inkHeight), 0, 1);  // stands on the baseline
+    EXPECT_GE(t.inkTop, r * 65 / 100);                                     // cap height
+    EXPECT_LE(t.inkTop, r * 80 / 100);
     const GlyphMetrics g = metricsOf(f, 'g');
-    EXPECT_LT(g.originY - static_cast<std::int32_t>(g.blackBoxY), -r * 15 / 100);
-    EXPECT_LT(g.originY, t.originY);
+    EXPECT_LT(g.inkTop - static_cast<std::int32_t>(g.inkHeight), -r * 15 / 100);
+    EXPECT_LT(g.inkTop, t.inkTop);
     const GlyphMetrics dot = metricsOf(f, '.');
-    EXPECT_GT(dot.originX, 0);
-    EXPECT_LE(dot.originX + static_cast<std::int32_t>(dot.blackBoxX), dot.cellIncX);
-    EXPECT_NEAR(dot.originY, static_cast<std::int32_t>(dot.blackBoxY), 1);
+    EXPECT_GT(dot.inkLeft, 0);
+    EXPECT_LE(dot.inkLeft + static_cast<std::int32_t>(dot.inkWidth), dot.rasterAdvance);
+    EXPECT_NEAR(dot.inkTop, static_cast<std::int32_t>(dot.inkHeight), 1);
 
     // Letters with even side bearings keep them even: the box is not shifted
     // against the pen (by the renderer's padding, say).
@@ -204,8 +208,8 @@ TEST_F(Fonts, GlyphOriginPlacesTheBoxAroundTheBaseline) {
             for (std::uint32_t c : {'H', 'O', 'n', 'l', 'W', 'V', 'A', 'o'}) {
                 SCOPED_TRACE(describe(c, size, bold));
                 const GlyphMetrics m = metricsOf(sized, c);
-                const std::int32_t right = m.cellIncX - m.originX - static_cast<std::int32_t>(m.blackBoxX);
-                EXPECT_NEAR(m.originX, right, 1);
+                const std::int32_t right = m.rasterAdvance - m.inkLeft - static_cast<std::int32_t>(m.inkWidth);
+                EXPECT_NEAR(m.inkLeft, right, 1);
             }
         }
     }
@@ -236,11 +240,11 @@ TEST_F(Fonts, SizesOfAWeightDoNotDisturbEachOther) {
     const std::vector<std::uint8_t> direct = draw(small, 'H', h, ok);
     ASSERT_TRUE(ok);
     const GlyphMetrics largeH = metricsOf(large, 'H');
-    EXPECT_GT(largeH.blackBoxY, h.blackBoxY * 3 / 2);
+    EXPECT_GT(largeH.inkHeight, h.inkHeight * 3 / 2);
     const GlyphMetrics again = metricsOf(small, 'H');
-    EXPECT_EQ(again.blackBoxX, h.blackBoxX);
-    EXPECT_EQ(again.blackBoxY, h.blackBoxY);
-    EXPECT_EQ(again.originY, h.originY);
+    EXPECT_EQ(again.inkWidth, h.inkWidth);
+    EXPECT_EQ(again.inkHeight, h.inkHeight);
+    EXPECT_EQ(again.inkTop, h.inkTop);
     metricsOf(large, 'H');
     EXPECT_EQ(draw(small, 'H', h, ok), direct);
     EXPECT_TRUE(ok);
@@ -263,8 +267,8 @@ int mappingsOf(const std::string& path) {
 // However many sizes a surface makes, the font file of each weight is opened
 // (mapped) once; a released font leaves the others working.
 TEST_F(Fonts, ManySizesOpenTheFontFileOncePerWeight) {
-    const std::string regular = glsurface::segoeUiFile(false).path;
-    const std::string bold = glsurface::segoeUiFile(true).path;
+    const std::string regular = glsurface::x11::segoeUiFile(false).path;
+    const std::string bold = glsurface::x11::segoeUiFile(true).path;
     ASSERT_FALSE(regular.empty());
     PlatformFont* first = font(13, false);
     font(13, true);
@@ -279,8 +283,8 @@ TEST_F(Fonts, ManySizesOpenTheFontFileOncePerWeight) {
     }
     EXPECT_EQ(mappingsOf(regular) + (bold == regular ? 0 : mappingsOf(bold)), before);
     const GlyphMetrics m = metricsOf(first, 'H');
-    EXPECT_GT(m.blackBoxY, 5u);
-    EXPECT_LT(m.blackBoxY, 14u);
+    EXPECT_GT(m.inkHeight, 5u);
+    EXPECT_LT(m.inkHeight, 14u);
 }
 
 TEST_F(Fonts, WhitespaceHasMetricsButNothingToDraw) {
@@ -288,11 +292,11 @@ TEST_F(Fonts, WhitespaceHasMetricsButNothingToDraw) {
     for (std::uint32_t c : {0x20u, 0xA0u /* no-break space */}) {
         SCOPED_TRACE(describe(c, 20, false));
         const GlyphMetrics m = metricsOf(f, c);
-        EXPECT_EQ(m.blackBoxX, 0u);
-        EXPECT_EQ(m.blackBoxY, 0u);
-        EXPECT_GT(m.cellIncX, 0);
+        EXPECT_EQ(m.inkWidth, 0u);
+        EXPECT_EQ(m.inkHeight, 0u);
+        EXPECT_GT(m.rasterAdvance, 0);
         std::uint8_t rgb[2 * 2 * 3];
-        EXPECT_FALSE(platform::drawGlyph(*surface_, f, c, m, 2, 2, rgb));
+        EXPECT_FALSE(platform::drawGlyph(*surface_, f, c, glsurface::kAtlasEdge, m, 2, 2, rgb));
     }
 }
 
@@ -312,19 +316,19 @@ TEST_F(Fonts, CoverageDiffersPerChannel) {
 TEST_F(Fonts, UnmappedCharactersUseTheDefaultGlyph) {
     PlatformFont* f = font(24, false);
     const GlyphMetrics expected = metricsOf(f, 0xD800);
-    EXPECT_GT(expected.blackBoxX, 0u);
-    EXPECT_GT(expected.cellIncX, 0);
+    EXPECT_GT(expected.inkWidth, 0u);
+    EXPECT_GT(expected.rasterAdvance, 0);
     for (std::uint32_t c : {0xD800u, 0xDFFFu, 0xFFFFu}) {
         SCOPED_TRACE(describe(c, 24, false));
         const GlyphMetrics m = metricsOf(f, c);
-        EXPECT_EQ(m.blackBoxX, expected.blackBoxX);
-        EXPECT_EQ(m.blackBoxY, expected.blackBoxY);
-        EXPECT_EQ(m.cellIncX, expected.cellIncX);
+        EXPECT_EQ(m.inkWidth, expected.inkWidth);
+        EXPECT_EQ(m.inkHeight, expected.inkHeight);
+        EXPECT_EQ(m.rasterAdvance, expected.rasterAdvance);
         bool ok = false;
         draw(f, c, m, ok);
         EXPECT_TRUE(ok);
         std::int32_t width = 0;
-        EXPECT_TRUE(platform::referenceAdvance(*surface_, false, c, f, width));
+        EXPECT_TRUE(platform::referenceAdvance(*surface_, false, c, width));
         EXPECT_GT(width, 0);
     }
 }
@@ -350,18 +354,18 @@ TEST_F(Fonts, HugeSizesAreMeasuredNotRendered) {
         EXPECT_GT(fm.ascent, 0);
         EXPECT_GT(fm.descent, 0);
         GlyphMetrics m;
-        ASSERT_TRUE(platform::glyphMetrics(*surface_, f, k.c, m));
-        EXPECT_GT(m.cellIncX, 0);
+        ASSERT_TRUE(platform::glyphMetrics(*surface_, f, k.c, glsurface::kAtlasEdge, m));
+        EXPECT_GT(m.rasterAdvance, 0);
         if (k.fits) {
-            ASSERT_LE(std::max(m.blackBoxX, m.blackBoxY), 1021u);
+            ASSERT_LE(std::max(m.inkWidth, m.inkHeight), 1021u);
             bool ok = false;
             draw(f, k.c, m, ok);
             EXPECT_TRUE(ok);
             continue;
         }
-        EXPECT_GT(std::max(m.blackBoxX, m.blackBoxY), 1021u);
+        EXPECT_GT(std::max(m.inkWidth, m.inkHeight), 1021u);
         std::uint8_t small[16 * 16 * 3];
-        EXPECT_FALSE(platform::drawGlyph(*surface_, f, k.c, m, 16, 16, small));
+        EXPECT_FALSE(platform::drawGlyph(*surface_, f, k.c, glsurface::kAtlasEdge, m, 16, 16, small));
     }
 
     FontMetrics fm;
@@ -375,9 +379,9 @@ TEST_F(Fonts, SizeOneGlyphsAreTiny) {
     for (std::uint32_t c : {std::uint32_t{'W'}, std::uint32_t{'g'}, 0xD800u}) {
         SCOPED_TRACE(describe(c, 1, false));
         const GlyphMetrics m = metricsOf(f, c);
-        EXPECT_LE(m.blackBoxX, 4u);
-        EXPECT_LE(m.blackBoxY, 3u);
-        EXPECT_LE(m.cellIncX, 2);
+        EXPECT_LE(m.inkWidth, 4u);
+        EXPECT_LE(m.inkHeight, 3u);
+        EXPECT_LE(m.rasterAdvance, 2);
     }
 }
 
@@ -414,14 +418,14 @@ TEST(GlyphCoverage, CopiesEachPixelModeRowsTopToBottom) {
         bitmap.buffer = bytes.data();
         bitmap.num_grays = 256;
         bitmap.pixel_mode = k.mode;
-        ASSERT_EQ(glsurface::bitmapPixelWidth(bitmap), 2u);
-        const glsurface::InkBox ink = glsurface::inkExtent(bitmap);
+        ASSERT_EQ(glsurface::x11::bitmapPixelWidth(bitmap), 2u);
+        const glsurface::x11::InkBox ink = glsurface::x11::inkExtent(bitmap);
         ASSERT_EQ(ink.left, 0u);
         ASSERT_EQ(ink.top, 0u);
         ASSERT_EQ(ink.width, 2u);
         ASSERT_EQ(ink.rows, 2u);
         std::vector<std::uint8_t> rgb(4 * 4 * 3, 0);
-        ASSERT_TRUE(glsurface::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
+        ASSERT_TRUE(glsurface::x11::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {
                 const std::uint8_t* t = &rgb[(y * 4 + x) * 3];
@@ -468,20 +472,20 @@ TEST(GlyphCoverage, InkExtentLeavesOutEmptyPadding) {
     bitmap.buffer = bytes.data();
     bitmap.num_grays = 256;
     bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    const glsurface::InkBox ink = glsurface::inkExtent(bitmap);
+    const glsurface::x11::InkBox ink = glsurface::x11::inkExtent(bitmap);
     EXPECT_EQ(ink.left, 2u);
     EXPECT_EQ(ink.top, 1u);
     EXPECT_EQ(ink.width, 2u);
     EXPECT_EQ(ink.rows, 2u);
     std::vector<std::uint8_t> rgb(4 * 4 * 3, 0);
-    ASSERT_TRUE(glsurface::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
+    ASSERT_TRUE(glsurface::x11::copyCoverage(bitmap, ink, 4, 4, rgb.data()));
     EXPECT_EQ(rgb[(1 * 4 + 1) * 3], 9);
     EXPECT_EQ(rgb[(2 * 4 + 2) * 3], 7);
     EXPECT_EQ(rgb[(1 * 4 + 2) * 3] | rgb[(2 * 4 + 1) * 3], 0);
 
     std::vector<std::uint8_t> blank(5 * 4, 0);
     bitmap.buffer = blank.data();
-    EXPECT_EQ(glsurface::inkExtent(bitmap).width, 0u);
+    EXPECT_EQ(glsurface::x11::inkExtent(bitmap).width, 0u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/x11/platform_surface.h"
 #include "platform/x11/software_frame.h"
 #include "support/pixel_pattern.h"
+#include "text/atlas_wipes.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xlib.h>
@@ -80,12 +81,12 @@ const char* pathName(Path p) { return p == Path::SharedMemory ? "MIT-SHM" : "XPu
 class X11SoftwareSurface : public glsurface::test::X11HostTest {
 protected:
     void TearDown() override {
-        glsurface::setSharedMemoryAllowed(true);
+        glsurface::x11::setSharedMemoryAllowed(true);
         X11HostTest::TearDown();
     }
 
     PlatformSurface* create(Path path, int width, int height) {
-        glsurface::setSharedMemoryAllowed(path == Path::SharedMemory);
+        glsurface::x11::setSharedMemoryAllowed(path == Path::SharedMemory);
         return platform::createSurfaceWindow(static_cast<std::uintptr_t>(host), width, height, true,
                                              SurfaceKind::Software);
     }
@@ -312,11 +313,11 @@ TEST_F(X11SoftwareSurface, FontsWorkWithoutOpenGl) {
     ASSERT_NE(font, nullptr);
     EXPECT_GT(fm.ascent, 0);
     glsurface::GlyphMetrics gm;
-    ASSERT_TRUE(platform::glyphMetrics(*s, font, 'H', gm));
-    ASSERT_GT(gm.blackBoxX, 0u);
-    const int w = static_cast<int>(gm.blackBoxX) + 2, h = static_cast<int>(gm.blackBoxY) + 2;
+    ASSERT_TRUE(platform::glyphMetrics(*s, font, 'H', glsurface::kAtlasEdge, gm));
+    ASSERT_GT(gm.inkWidth, 0u);
+    const int w = static_cast<int>(gm.inkWidth) + 2, h = static_cast<int>(gm.inkHeight) + 2;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-    ASSERT_TRUE(platform::drawGlyph(*s, font, 'H', gm, w, h, rgb.data()));
+    ASSERT_TRUE(platform::drawGlyph(*s, font, 'H', glsurface::kAtlasEdge, gm, w, h, rgb.data()));
     int inked = 0;
     for (std::uint8_t c : rgb) inked += c > 128;
     EXPECT_GT(inked, 10);

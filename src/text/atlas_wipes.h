@@ -11,6 +11,9 @@ namespace glsurface {
 struct TextContext;
 struct AtlasState;
 
+// Edge of every surface's square glyph atlas, in texels.
+constexpr std::int32_t kAtlasEdge = 1024;
+
 // Glyph bitmaps larger than this many texels on a side are made from a
 // smaller raster size and drawn scaled, so at least four glyphs share the
 // atlas at any font size.

@@ -14,7 +14,7 @@ constexpr std::uint16_t kEllipsis = 0x2026;
 
 struct Glyph {
     bool drawable = false;   // has a bitmap in the atlas
-    std::int32_t width = 0;  // padded bitmap size in texels (black box + 2)
+    std::int32_t width = 0;  // padded bitmap size in texels (ink box + 2)
     std::int32_t height = 0;
     float texLeft = 0.0f;    // atlas rectangle as texture coordinates
     float texTop = 0.0f;

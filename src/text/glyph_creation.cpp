@@ -18,7 +18,7 @@ RasterisedGlyph& rasterScratch() {
     return scratch;
 }
 
-// The raster size, a power of two below the font's, at which a black box of
+// The raster size, a power of two below the font's, at which an ink box of
 // `extent` pixels shrinks to fit `limit` texels with its margin (and a texel
 // to spare for hinting).
 std::int32_t reducedRasterSize(std::int32_t rasterSize, std::int64_t extent, std::int32_t limit) {
@@ -40,7 +40,7 @@ std::int32_t reducedRasterSize(std::int32_t rasterSize, std::int64_t extent, std
 
     const std::int32_t limit = glyphExtentLimit(text.atlas);
     RasterisedGlyph& bitmap = rasterScratch();
-    const bool hasBitmap = rasteriseGlyph(*text.platform, font, codeUnit, limit, bitmap);
+    const bool hasBitmap = rasteriseGlyph(*text.platform, font, codeUnit, text.atlas.edge, limit, bitmap);
     Glyph glyph;
     glyph.width = bitmap.width;
     glyph.height = bitmap.height;

@@ -115,7 +115,7 @@ float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_
         const Glyph* glyph = font.glyphs.find(units[i]);
         if (!glyph) {
             Glyph measured;
-            measured.advance = glyphAdvance(*text.platform, font, units[i]);
+            measured.advance = glyphAdvance(*text.platform, font, units[i], text.atlas.edge);
             glyph = &font.glyphs.insert(units[i], measured);
         }
         total = total + glyph->advance;

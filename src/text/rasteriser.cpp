@@ -13,48 +13,49 @@ namespace {
 constexpr float kReferenceEmInverse = 1.0f / static_cast<float>(kReferenceEm);
 static_assert((kReferenceEm & (kReferenceEm - 1)) == 0, "the reference em is a power of two");
 
-// Black box plus one texel of margin on each side, without int32 overflow.
-std::int64_t padded(std::uint32_t blackBox) { return static_cast<std::int64_t>(blackBox) + 2; }
+// Ink box plus one texel of margin on each side, without int32 overflow.
+std::int64_t padded(std::uint32_t inkSide) { return static_cast<std::int64_t>(inkSide) + 2; }
 
 // Advance per pixel of font size: measured at kReferenceEm pixels in the reference font
 // of the weight, so it does not depend on the raster size; the raster font's
-// own cell increment only when that measure fails.
+// own advance only when that measure fails.
 float measureAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit,
                      const GlyphMetrics& metrics) {
     std::int32_t width = 0;
-    if (platform::referenceAdvance(platform, font.bold, codeUnit, font.font, width)) {
+    if (platform::referenceAdvance(platform, font.bold, codeUnit, width)) {
         return static_cast<float>(width) * kReferenceEmInverse;
     }
     const std::int32_t divisor = font.rasterSize > 1 ? font.rasterSize : 1;
-    return static_cast<float>(metrics.cellIncX) / static_cast<float>(divisor);
+    return static_cast<float>(metrics.rasterAdvance) / static_cast<float>(divisor);
 }
 
 }  // namespace
 
-float glyphAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit) {
+float glyphAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t atlasEdge) {
     GlyphMetrics metrics;
-    if (!platform::glyphMetrics(platform, font.font, codeUnit, metrics)) return 0.0f;
+    if (!platform::glyphMetrics(platform, font.font, codeUnit, atlasEdge, metrics)) return 0.0f;
     return measureAdvance(platform, font, codeUnit, metrics);
 }
 
-bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t largestEdge,
-                    RasterisedGlyph& out) {
+bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t atlasEdge,
+                    std::int32_t largestEdge, RasterisedGlyph& out) {
     GlyphMetrics metrics;
-    if (!platform::glyphMetrics(platform, font.font, codeUnit, metrics)) return false;
+    if (!platform::glyphMetrics(platform, font.font, codeUnit, atlasEdge, metrics)) return false;
 
     out.advance = measureAdvance(platform, font, codeUnit, metrics);
-    if (metrics.blackBoxX == 0 || metrics.blackBoxY == 0) return false;  // nothing to draw
+    if (metrics.inkWidth == 0 || metrics.inkHeight == 0) return false;  // nothing to draw
 
-    const std::int64_t width = padded(metrics.blackBoxX);
-    const std::int64_t height = padded(metrics.blackBoxY);
+    const std::int64_t width = padded(metrics.inkWidth);
+    const std::int64_t height = padded(metrics.inkHeight);
     out.width = saturateToInt32(width);
     out.height = saturateToInt32(height);
-    out.bearingX = saturatingSub(metrics.originX, 1);
-    out.bearingY = saturatingAdd(metrics.originY, 1);
+    out.bearingX = saturatingSub(metrics.inkLeft, 1);
+    out.bearingY = saturatingAdd(metrics.inkTop, 1);
     if (width > largestEdge || height > largestEdge) return true;  // can never be placed: size only
 
     out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3u);
-    if (!platform::drawGlyph(platform, font.font, codeUnit, metrics, out.width, out.height, out.pixels.data())) {
+    if (!platform::drawGlyph(platform, font.font, codeUnit, atlasEdge, metrics, out.width, out.height,
+                             out.pixels.data())) {
         out.pixels.clear();
         out.width = 0;
         out.height = 0;

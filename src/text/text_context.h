@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "platform/window.h"
 #include "render/renderer.h"
+#include "text/atlas_wipes.h"
 #include "text/font_table.h"
 
 namespace glsurface {

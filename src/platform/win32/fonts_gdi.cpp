@@ -1,4 +1,6 @@
 // Fonts and glyph images from GDI, on the surface's memory device context.
+// Every call selects the font it names into that context (when it is not
+// selected already), so no call depends on what an earlier one selected.
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +10,7 @@
 #include "util/numeric.h"
 
 namespace glsurface {
+namespace win32 {
 
 namespace {
 
@@ -25,6 +28,12 @@ HFONT referenceFont(bool bold) {
     HFONT& slot = referenceFonts[bold ? 1 : 0];
     if (!slot) slot = createSegoeUi(kReferenceEm, bold);
     return slot;
+}
+
+// Selects `font` into the surface's memory context unless it is selected
+// already.
+void selectFont(PlatformSurface& surface, HFONT font) {
+    if (GetCurrentObject(surface.memoryDC, OBJ_FONT) != font) SelectObject(surface.memoryDC, font);
 }
 
 // Identity transform: metrics at the font's own size, unrotated.
@@ -46,78 +55,79 @@ void repackBgraToRgb(const std::uint8_t* bgra, std::size_t texels, std::uint8_t*
 }
 
 }  // namespace
+}  // namespace win32
 
 namespace platform {
 
 PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics) {
-    const HFONT font = createSegoeUi(std::max(rasterSize, 1), bold);
-    SelectObject(surface.memoryDC, font);
+    const HFONT font = win32::createSegoeUi(std::max(rasterSize, 1), bold);
+    win32::selectFont(surface, font);
     TEXTMETRICW tm{};
     if (GetTextMetricsW(surface.memoryDC, &tm)) {
         metrics.ascent = tm.tmAscent;
         metrics.descent = tm.tmDescent;
     }
-    return fromHfont(font);
+    return win32::fromHfont(font);
 }
 
 // GDI must not delete a font that is selected into a device context: the
 // memory context gets the stock system font first.
 void releaseFont(PlatformSurface& surface, PlatformFont* font) {
     if (!font) return;
-    const HFONT hfont = toHfont(font);
+    const HFONT hfont = win32::toHfont(font);
     if (surface.memoryDC && GetCurrentObject(surface.memoryDC, OBJ_FONT) == hfont) {
         SelectObject(surface.memoryDC, GetStockObject(SYSTEM_FONT));
     }
     DeleteObject(hfont);
 }
 
-bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics) {
-    SelectObject(surface.memoryDC, toHfont(font));
+// GDI measures the ink without drawing, so `largestEdge` costs nothing here.
+bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t /*largestEdge*/,
+                  GlyphMetrics& metrics) {
+    win32::selectFont(surface, win32::toHfont(font));
     GLYPHMETRICS gm{};
-    const MAT2 identity = identityTransform();
+    const MAT2 identity = win32::identityTransform();
     if (GetGlyphOutlineW(surface.memoryDC, codeUnit, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) {
         return false;
     }
-    metrics.blackBoxX = gm.gmBlackBoxX;
-    metrics.blackBoxY = gm.gmBlackBoxY;
-    metrics.originX = gm.gmptGlyphOrigin.x;
-    metrics.originY = gm.gmptGlyphOrigin.y;
-    metrics.cellIncX = gm.gmCellIncX;
+    metrics.inkWidth = gm.gmBlackBoxX;
+    metrics.inkHeight = gm.gmBlackBoxY;
+    metrics.inkLeft = gm.gmptGlyphOrigin.x;
+    metrics.inkTop = gm.gmptGlyphOrigin.y;
+    metrics.rasterAdvance = gm.gmCellIncX;
     return true;
 }
 
-bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, PlatformFont* current,
-                      std::int32_t& width) {
-    SelectObject(surface.memoryDC, referenceFont(bold));
+bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
+    win32::selectFont(surface, win32::referenceFont(bold));
     INT measured = 0;
     const bool ok = GetCharWidth32W(surface.memoryDC, codeUnit, codeUnit, &measured) != FALSE;
-    SelectObject(surface.memoryDC, toHfont(current));
     width = measured;
     return ok;
 }
 
-// The font is current on memoryDC already (glyphMetrics, then
-// referenceAdvance with it as `current`).
-bool drawGlyph(PlatformSurface& surface, PlatformFont* /*font*/, std::uint32_t codeUnit, const GlyphMetrics& metrics,
-               std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
-    if (width <= 0 || height <= 0) return false;
+bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
+               const GlyphMetrics& metrics, std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
+    if (!font || !rgb || width <= 0 || height <= 0) return false;
+    if (std::int64_t{width} - 2 > largestEdge || std::int64_t{height} - 2 > largestEdge) return false;
     void* bits = nullptr;
     const HBITMAP bitmap = win32::createTopDownDib(surface.memoryDC, width, height, bits);
     if (!bitmap) return false;
     const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::memset(bits, 0, texels * 4);
 
+    win32::selectFont(surface, win32::toHfont(font));
     const HGDIOBJ previous = SelectObject(surface.memoryDC, bitmap);
     SetBkMode(surface.memoryDC, TRANSPARENT);
     SetTextColor(surface.memoryDC, 0x00FFFFFF);
     SetTextAlign(surface.memoryDC, TA_BASELINE);
-    // The baseline point that puts the black box's upper-left corner on (1, 1).
+    // The baseline point that puts the ink box's upper-left corner on (1, 1).
     const wchar_t unit = static_cast<wchar_t>(codeUnit);
-    ExtTextOutW(surface.memoryDC, saturatingSub(1, metrics.originX), saturatingAdd(metrics.originY, 1), 0, nullptr,
+    ExtTextOutW(surface.memoryDC, saturatingSub(1, metrics.inkLeft), saturatingAdd(metrics.inkTop, 1), 0, nullptr,
                 &unit, 1, nullptr);
     GdiFlush();
 
-    repackBgraToRgb(static_cast<const std::uint8_t*>(bits), texels, rgb);
+    win32::repackBgraToRgb(static_cast<const std::uint8_t*>(bits), texels, rgb);
     SelectObject(surface.memoryDC, previous);
     DeleteObject(bitmap);
     return true;

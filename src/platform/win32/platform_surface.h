@@ -31,6 +31,8 @@ struct PlatformSurface {
     MemoryFrame memoryFrame;           // the probe's frame
 };
 
+namespace win32 {
+
 inline HFONT toHfont(PlatformFont* font) { return reinterpret_cast<HFONT>(font); }
 inline PlatformFont* fromHfont(HFONT font) { return reinterpret_cast<PlatformFont*>(font); }
 
@@ -44,4 +46,5 @@ LRESULT CALLBACK surfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 // double-buffered 32-bit RGBA, an 8-bit stencil buffer, no depth buffer.
 bool setSurfacePixelFormat(HDC dc);
 
+}  // namespace win32
 }  // namespace glsurface

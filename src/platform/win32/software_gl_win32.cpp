@@ -6,6 +6,7 @@
 #include "platform/window.h"
 
 namespace glsurface {
+namespace win32 {
 
 namespace {
 
@@ -33,11 +34,12 @@ bool askOpenGl() {
 }
 
 }  // namespace
+}  // namespace win32
 
 namespace platform {
 
 bool openGlIsSoftware() {
-    static const bool answer = askOpenGl();
+    static const bool answer = win32::askOpenGl();
     return answer;
 }
 

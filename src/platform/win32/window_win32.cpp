@@ -11,6 +11,7 @@
 #include "platform/window.h"
 
 namespace glsurface {
+namespace win32 {
 
 namespace {
 
@@ -191,25 +192,27 @@ LRESULT CALLBACK surfaceWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             return DefWindowProcA(window, message, wParam, lParam);
     }
 }
+}  // namespace win32
 
 namespace platform {
 
 PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
                                      SurfaceKind kind) {
-    surfaceFailure = "";
+    win32::surfaceFailure = "";
     auto* s = new PlatformSurface();
     s->kind = kind;
     const HWND parentWindow = reinterpret_cast<HWND>(parent);
-    const bool built = kind == SurfaceKind::Software ? buildSoftwareSurface(*s, parentWindow, width, height, child)
-                                                     : buildSurface(*s, parentWindow, width, height, child);
+    const bool built = kind == SurfaceKind::Software
+                           ? win32::buildSoftwareSurface(*s, parentWindow, width, height, child)
+                           : win32::buildSurface(*s, parentWindow, width, height, child);
     if (built) return s;
-    if (!*surfaceFailure) surfaceFailure = "the surface could not be made";
+    if (!*win32::surfaceFailure) win32::surfaceFailure = "the surface could not be made";
     // Nothing of a failed creation stays behind: no window, no device context.
     releaseSurfaceObjects(s, nullptr, 0);
     return nullptr;
 }
 
-const char* lastSurfaceFailure() { return surfaceFailure; }
+const char* lastSurfaceFailure() { return win32::surfaceFailure; }
 
 // A hidden pop-up window sets no size limit of its own; GL's viewport limit applies.
 bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {
@@ -235,14 +238,14 @@ PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std
     if (surface.frameBitmap && surface.frameTarget.width == width && surface.frameTarget.height == height) {
         return surface.frameTarget;
     }
-    releaseFrameBitmap(surface);
-    if (!makeFrameBitmap(surface, width, height)) return {};
+    win32::releaseFrameBitmap(surface);
+    if (!win32::makeFrameBitmap(surface, width, height)) return {};
     return surface.frameTarget;
 }
 
 void presentFrame(PlatformSurface& surface, bool show) {
     if (surface.kind == SurfaceKind::Software) {
-        presentSoftwareFrame(surface, show);
+        win32::presentSoftwareFrame(surface, show);
         return;
     }
     SwapBuffers(surface.windowDC);
@@ -259,13 +262,13 @@ void releaseSurfaceObjects(PlatformSurface* surface, PlatformFont* const* fonts,
     wglMakeCurrent(nullptr, nullptr);
     if (surface && surface->memoryDC) DeleteDC(surface->memoryDC);
     for (std::size_t i = 0; i < fontCount; ++i) {
-        if (fonts[i]) DeleteObject(toHfont(fonts[i]));
+        if (fonts[i]) DeleteObject(win32::toHfont(fonts[i]));
     }
     if (!surface) return;
     if (surface->window) SetWindowLongPtrW(surface->window, GWLP_USERDATA, 0);  // no more repaints from the frame
     if (surface->glContext) wglDeleteContext(surface->glContext);
     if (surface->frameDC) {
-        releaseFrameBitmap(*surface);
+        win32::releaseFrameBitmap(*surface);
         DeleteDC(surface->frameDC);
     }
     surface->memoryFrame.release();

@@ -7,7 +7,7 @@
 #include "platform/x11/surface_builders.h"
 #include "platform/x11/x_connection.h"
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 namespace {
 
@@ -121,4 +121,4 @@ bool buildChildSurface(PlatformSurface& surface, std::uintptr_t parent, std::int
     return !trap.failed() || failed("the X server refused the window");
 }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

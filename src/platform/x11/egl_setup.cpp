@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 namespace {
 
@@ -123,4 +123,4 @@ void releaseCurrentContext() {
     if (current != EGL_NO_DISPLAY) eglMakeCurrent(current, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

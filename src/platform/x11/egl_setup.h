@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 // An initialised display that needs no window system: Mesa's surfaceless
 // platform, else the first EGL device. EGL_NO_DISPLAY when neither works.
@@ -34,4 +34,4 @@ EGLContext createGlContext(EGLDisplay display, EGLConfig config);
 // came from.
 void releaseCurrentContext();
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -3,7 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 namespace {
 
@@ -46,4 +46,4 @@ const FontFile& segoeUiFile(bool bold) {
     return files[slot];
 }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

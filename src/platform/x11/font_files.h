@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 struct FontFile {
     bool found = false;
@@ -17,4 +17,4 @@ struct FontFile {
 // kept too: the font set does not change while we run).
 const FontFile& segoeUiFile(bool bold);
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -14,15 +14,15 @@
 // - A character the face does not map is measured and drawn as the face's
 //   default glyph (glyph 0), as the Windows renderer does, in the raster
 //   fonts and the reference fonts alike.
-// - The black box is the inked part of the rendered bitmap (the LCD renderer
+// - The ink box is the inked part of the rendered bitmap (the LCD renderer
 //   pads its bitmaps for the filter; the padding is left out), so it is the
 //   smallest box around what is drawn and the bitmap fills it exactly.
 // - Reference advances are the unhinted advances at 512 pixels, rounded to
 //   the nearest pixel.
-// - Only glyphs whose bitmap could fit the atlas are rendered. For larger
-//   ones, and for raster sizes FreeType cannot scale to, the black box comes
-//   from the outline's control box; it is then wider or higher than the atlas
-//   takes, so the glyph is never asked to be drawn.
+// - Only glyphs whose bitmap could be placed (the caller's largest edge) are
+//   rendered. For larger ones, and for raster sizes FreeType cannot scale to,
+//   the ink box comes from the outline's control box; it is then wider or
+//   higher than the caller can place, so the glyph is never asked to be drawn.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,6 +42,7 @@
 #include "util/numeric.h"
 
 namespace glsurface {
+namespace x11 {
 
 // One opened font file (one FT_Face, one mapping of the file) shared by every
 // font of a weight on a surface; each font is an FT_Size of it. The face's
@@ -55,40 +56,34 @@ struct SharedFace {
     int references = 1;
     const PlatformFont* renderedBy = nullptr;  // whose rendering the glyph slot holds; null: none
     std::uint32_t renderedCodeUnit = 0;
-    InkBox renderedInk;                     // the inked part of that bitmap: the black box
+    InkBox renderedInk;                     // the inked part of that bitmap: the ink box
 };
 
-// The per-surface font state: its own FreeType library, the face of each
-// weight (opened at the first font of the weight) and the font last made
-// current.
+// The per-surface font state: its own FreeType library and the face of each
+// weight (opened at the first font of the weight).
 struct FontContext {
     FT_Library library = nullptr;  // one reference; each shared face holds another
     SharedFace* faces[2] = {nullptr, nullptr};  // regular, bold
-    PlatformFont* current = nullptr;
 };
+
+}  // namespace x11
 
 // One weight at an em height of `rasterSize` pixels: a size object of the
 // weight's shared face.
 struct PlatformFont {
-    SharedFace* shared = nullptr;
+    x11::SharedFace* shared = nullptr;
     FT_Size size = nullptr;  // null when the face cannot be scaled to rasterSize
     std::int32_t rasterSize = 1;
-    bool bold = false;
     bool scaled = false;     // `size` is set to rasterSize; else only unscaled metrics
 };
+
+namespace x11 {
 
 namespace {
 
 // FreeType silently clamps pixel sizes above this; larger fonts are measured
 // from unscaled outlines instead.
 constexpr std::int32_t kMaxScaledSize = 0xFFFF;
-
-// Largest side of a glyph's estimated (padded) bitmap that is rendered. The
-// atlas is kAtlasEdge texels wide and each glyph takes a texel of margin on every
-// side, so a glyph whose box exceeds this even without the two pixels of LCD
-// padding is never drawn and need not be rendered; its estimate, reported
-// instead, is larger than the atlas takes.
-constexpr double kMaxRenderedSide = kAtlasEdge + 2.0;
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LCD | FT_LOAD_NO_BITMAP;
 
@@ -107,20 +102,29 @@ PixelBox boxFromCbox(double xMin, double yMin, double xMax, double yMax) {
     return box;
 }
 
-bool renderable(const PixelBox& box) { return box.width <= kMaxRenderedSide && box.height <= kMaxRenderedSide; }
+// Whether a glyph's estimated (padded) bitmap is rendered. A glyph whose box
+// exceeds the caller's largest edge even without the two pixels of LCD
+// padding is never drawn and need not be rendered; its estimate, reported
+// instead, is larger than the caller can place.
+double largestRenderedSide(std::int32_t largestEdge) { return static_cast<double>(largestEdge) + 2.0; }
+
+bool renderable(const PixelBox& box, std::int32_t largestEdge) {
+    const double side = largestRenderedSide(largestEdge);
+    return box.width <= side && box.height <= side;
+}
 
 void writeBox(const PixelBox& box, GlyphMetrics& m) {
-    m.blackBoxX = saturateToUint32(box.width);
-    m.blackBoxY = saturateToUint32(box.height);
-    m.originX = truncToInt32(box.left);
-    m.originY = truncToInt32(box.top);
+    m.inkWidth = saturateToUint32(box.width);
+    m.inkHeight = saturateToUint32(box.height);
+    m.inkLeft = truncToInt32(box.left);
+    m.inkTop = truncToInt32(box.top);
 }
 
 void writeEmptyBox(GlyphMetrics& m) {
-    m.blackBoxX = 0;
-    m.blackBoxY = 0;
-    m.originX = 0;
-    m.originY = 0;
+    m.inkWidth = 0;
+    m.inkHeight = 0;
+    m.inkLeft = 0;
+    m.inkTop = 0;
 }
 
 FT_UInt glyphIndex(FT_Face face, std::uint32_t codeUnit) { return FT_Get_Char_Index(face, codeUnit); }
@@ -158,45 +162,45 @@ bool renderLoaded(PlatformFont& font, std::uint32_t codeUnit) {
     return true;
 }
 
-bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics& m) {
+bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, std::int32_t largestEdge, GlyphMetrics& m) {
     if (!loadScaled(font, codeUnit)) return false;
     const FT_GlyphSlot slot = faceOf(font)->glyph;
-    m.cellIncX = roundToInt16(slot->advance.x / 64.0);
+    m.rasterAdvance = roundToInt16(slot->advance.x / 64.0);
     if (slot->outline.n_points == 0) {
         writeEmptyBox(m);
         return true;
     }
     const PixelBox box = scaledOutlineBox(slot->outline);
     // Too large, or no bitmap after all: the estimate stands, drawGlyph fails.
-    if (!renderable(box) || !renderLoaded(font, codeUnit)) {
+    if (!renderable(box, largestEdge) || !renderLoaded(font, codeUnit)) {
         writeBox(box, m);
         return true;
     }
-    // The black box is the inked part of the bitmap, the smallest box around
+    // The ink box is the inked part of the bitmap, the smallest box around
     // what is drawn; a glyph too thin to leave coverage has nothing to draw.
     const InkBox& ink = font.shared->renderedInk;
     if (ink.width == 0) {
         writeEmptyBox(m);
         return true;
     }
-    m.blackBoxX = ink.width;
-    m.blackBoxY = ink.rows;
-    m.originX = saturatingAdd(slot->bitmap_left, static_cast<std::int32_t>(ink.left));
-    m.originY = saturatingSub(slot->bitmap_top, static_cast<std::int32_t>(ink.top));
+    m.inkWidth = ink.width;
+    m.inkHeight = ink.rows;
+    m.inkLeft = saturatingAdd(slot->bitmap_left, static_cast<std::int32_t>(ink.left));
+    m.inkTop = saturatingSub(slot->bitmap_top, static_cast<std::int32_t>(ink.top));
     return true;
 }
 
 // For raster sizes beyond FreeType's reach: the outline in font units scaled
 // in double precision. Nothing is rendered at these sizes; a glyph small
-// enough to fit the atlas even so has no metrics.
-bool unscaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetrics& m) {
+// enough to be placed even so has no metrics.
+bool unscaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, std::int32_t largestEdge, GlyphMetrics& m) {
     font.shared->renderedBy = nullptr;
     const FT_Face face = faceOf(font);
     if (FT_Load_Glyph(face, glyphIndex(face, codeUnit), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     const double scale = static_cast<double>(font.rasterSize) / face->units_per_EM;
-    m.cellIncX = roundToInt16(static_cast<double>(slot->advance.x) * scale);
+    m.rasterAdvance = roundToInt16(static_cast<double>(slot->advance.x) * scale);
     if (slot->outline.n_points == 0) {
         writeEmptyBox(m);
         return true;
@@ -204,7 +208,7 @@ bool unscaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, GlyphMetri
     FT_BBox cbox;
     FT_Outline_Get_CBox(&slot->outline, &cbox);
     const PixelBox box = boxFromCbox(cbox.xMin * scale, cbox.yMin * scale, cbox.xMax * scale, cbox.yMax * scale);
-    if (renderable(box)) return false;
+    if (renderable(box, largestEdge)) return false;
     writeBox(box, m);
     return true;
 }
@@ -249,10 +253,6 @@ FT_Face referenceFace(bool bold) {
     }
     slot = face;
     return slot;
-}
-
-void makeCurrent(PlatformSurface& surface, PlatformFont* font) {
-    if (surface.fontContext) surface.fontContext->current = font;
 }
 
 // The context's face of the weight, opened on first need; null when the font
@@ -330,73 +330,69 @@ void deleteFont(PlatformFont* font) {
     delete font;
 }
 
+}  // namespace x11
+
 namespace platform {
 
 PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool bold, FontMetrics& metrics) {
-    if (!surface.fontContext) surface.fontContext = makeFontContext();
-    FontContext* context = surface.fontContext;
+    if (!surface.fontContext) surface.fontContext = x11::makeFontContext();
+    x11::FontContext* context = surface.fontContext;
     if (!context) return nullptr;
-    SharedFace* shared = sharedFace(*context, bold);
+    x11::SharedFace* shared = x11::sharedFace(*context, bold);
     if (!shared) return nullptr;
     auto* font = new PlatformFont();
     font->shared = shared;
     ++shared->references;
     font->rasterSize = std::max(rasterSize, 1);
-    font->bold = bold;
-    if (font->rasterSize <= kMaxScaledSize && FT_New_Size(shared->face, &font->size) == 0) {
+    if (font->rasterSize <= x11::kMaxScaledSize && FT_New_Size(shared->face, &font->size) == 0) {
         font->scaled = FT_Activate_Size(font->size) == 0 && FT_Set_Pixel_Sizes(shared->face, 0, font->rasterSize) == 0;
         if (!font->scaled) {
             FT_Done_Size(font->size);
             font->size = nullptr;
         }
     }
-    readMetrics(*font, metrics);
-    context->current = font;
+    x11::readMetrics(*font, metrics);
     return font;
 }
 
-void releaseFont(PlatformSurface& surface, PlatformFont* font) {
-    if (!font) return;
-    if (surface.fontContext && surface.fontContext->current == font) surface.fontContext->current = nullptr;
-    deleteFont(font);
-}
+void releaseFont(PlatformSurface& /*surface*/, PlatformFont* font) { x11::deleteFont(font); }
 
-bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, GlyphMetrics& metrics) {
-    makeCurrent(surface, font);
+bool glyphMetrics(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
+                  GlyphMetrics& metrics) {
     if (!font) return false;
-    return font->scaled ? scaledGlyphMetrics(*font, codeUnit, metrics)
-                        : unscaledGlyphMetrics(*font, codeUnit, metrics);
+    return font->scaled ? x11::scaledGlyphMetrics(*font, codeUnit, largestEdge, metrics)
+                        : x11::unscaledGlyphMetrics(*font, codeUnit, largestEdge, metrics);
 }
 
-bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, PlatformFont* current,
-                      std::int32_t& width) {
+bool referenceAdvance(PlatformSurface& /*surface*/, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
     width = 0;
-    const FT_Face face = referenceFace(bold);
+    const FT_Face face = x11::referenceFace(bold);
     FT_Fixed advance = 0;  // 16.16 pixels
-    const bool ok = face && FT_Get_Advance(face, glyphIndex(face, codeUnit), FT_LOAD_NO_HINTING, &advance) == 0;
+    const bool ok = face && FT_Get_Advance(face, x11::glyphIndex(face, codeUnit), FT_LOAD_NO_HINTING, &advance) == 0;
     if (ok) width = truncToInt32(std::floor(advance / 65536.0 + 0.5));
-    makeCurrent(surface, current);
     return ok;
 }
 
-bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, const GlyphMetrics& /*metrics*/,
-               std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
-    makeCurrent(surface, font);
+bool drawGlyph(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
+               const GlyphMetrics& /*metrics*/, std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
     if (!font || !rgb || width <= 0 || height <= 0) return false;
     std::memset(rgb, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    if (!holdsRendering(*font, codeUnit)) {
-        if (!font->scaled || width - 2 > kMaxRenderedSide || height - 2 > kMaxRenderedSide) return false;
-        if (!loadScaled(*font, codeUnit) || !renderable(scaledOutlineBox(faceOf(*font)->glyph->outline))) return false;
-        if (!renderLoaded(*font, codeUnit)) return false;
+    if (!x11::holdsRendering(*font, codeUnit)) {
+        const double side = x11::largestRenderedSide(largestEdge);
+        if (!font->scaled || width - 2 > side || height - 2 > side) return false;
+        if (!x11::loadScaled(*font, codeUnit) || !x11::renderable(x11::scaledOutlineBox(x11::faceOf(*font)->glyph->outline), largestEdge)) {
+            return false;
+        }
+        if (!x11::renderLoaded(*font, codeUnit)) return false;
     }
-    // The caller's size comes from the black box of this very bitmap; any
+    // The caller's size comes from the ink box of this very bitmap; any
     // other size means the metrics do not describe it.
-    const InkBox& ink = font->shared->renderedInk;
+    const x11::InkBox& ink = font->shared->renderedInk;
     if (ink.width == 0 || ink.width + 2 != static_cast<std::uint32_t>(width) ||
         ink.rows + 2 != static_cast<std::uint32_t>(height)) {
         return false;
     }
-    return copyCoverage(faceOf(*font)->glyph->bitmap, ink, width, height, rgb);
+    return x11::copyCoverage(x11::faceOf(*font)->glyph->bitmap, ink, width, height, rgb);
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 
 #include FT_LCD_FILTER_H
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 namespace {
 
@@ -34,4 +34,4 @@ FT_Library newFreeTypeLibrary() {
     return library;
 }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -7,11 +7,11 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 // A library with the default font drivers and the default LCD filter, one
 // reference held by the caller (give it back with FT_Done_Library). Null on
 // failure.
 FT_Library newFreeTypeLibrary();
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

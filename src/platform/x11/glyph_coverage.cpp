@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 std::uint32_t bitmapPixelWidth(const FT_Bitmap& bitmap) {
     return bitmap.pixel_mode == FT_PIXEL_MODE_LCD ? bitmap.width / 3 : bitmap.width;
@@ -123,4 +123,4 @@ bool copyCoverage(const FT_Bitmap& bitmap, const InkBox& ink, std::int32_t width
     return true;
 }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -7,7 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 // Width of the bitmap in pixels (an LCD bitmap has three bytes per pixel).
 std::uint32_t bitmapPixelWidth(const FT_Bitmap& bitmap);
@@ -33,4 +33,4 @@ InkBox inkExtent(const FT_Bitmap& bitmap);
 bool copyCoverage(const FT_Bitmap& bitmap, const InkBox& ink, std::int32_t width, std::int32_t height,
                   std::uint8_t* rgb);
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -5,6 +5,7 @@
 #include "platform/x11/surface_builders.h"
 
 namespace glsurface {
+namespace x11 {
 
 namespace {
 
@@ -17,12 +18,14 @@ bool withinLimit(EGLDisplay display, EGLConfig config, EGLint limitName, std::in
 
 }  // namespace
 
+}  // namespace x11
+
 namespace platform {
 
 bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {
-    const EGLDisplay display = headlessEglDisplay();
+    const EGLDisplay display = x11::headlessEglDisplay();
     if (display == EGL_NO_DISPLAY) return false;
-    const EGLConfig config = chooseConfig(display, EGL_PBUFFER_BIT, nullptr, 0);
+    const EGLConfig config = x11::chooseConfig(display, EGL_PBUFFER_BIT, nullptr, 0);
     if (!config) return false;
     EGLint w = 0, h = 0;
     eglGetConfigAttrib(display, config, EGL_MAX_PBUFFER_WIDTH, &w);
@@ -33,6 +36,8 @@ bool maxOffscreenSurfaceSize(std::int32_t& width, std::int32_t& height) {
 }
 
 }  // namespace platform
+
+namespace x11 {
 
 bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
     surface.eglDisplay = headlessEglDisplay();
@@ -55,4 +60,5 @@ bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int
     return true;
 }
 
+}  // namespace x11
 }  // namespace glsurface

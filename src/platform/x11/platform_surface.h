@@ -13,7 +13,9 @@
 
 namespace glsurface {
 
-struct FontContext;  // fonts_freetype.cpp: the FreeType library and current font
+namespace x11 {
+struct FontContext;  // fonts_freetype.cpp: the surface's FreeType library and faces
+}
 struct PlatformFont; // fonts_freetype.cpp: one face at one raster size and weight
 
 struct PlatformSurface {
@@ -24,13 +26,15 @@ struct PlatformSurface {
     EGLDisplay eglDisplay = EGL_NO_DISPLAY;  // X11 or surfaceless platform display
     EGLSurface eglSurface = EGL_NO_SURFACE;  // window surface or pbuffer
     EGLContext eglContext = EGL_NO_CONTEXT;
-    FontContext* fontContext = nullptr;      // the "memory device context" of the fonts
+    x11::FontContext* fontContext = nullptr;     // the "memory device context" of the fonts
     // Software surfaces only:
     ::Visual* visual = nullptr;              // the child window's 24-bit TrueColor visual (not owned)
     ::GC gc = nullptr;                       // for putting frames into the window
     bool offerSharedMemory = false;          // try MIT-SHM for the frame (decided at creation)
-    SoftwareFrame frame;
+    x11::SoftwareFrame frame;
 };
+
+namespace x11 {
 
 // Font context life, implemented with the fonts (fonts_freetype.cpp) and
 // called by the window code at creation and in the fixed release order.
@@ -38,4 +42,5 @@ FontContext* createFontContext();
 void releaseFontContext(FontContext* context);
 void deleteFont(PlatformFont* font);
 
+}  // namespace x11
 }  // namespace glsurface

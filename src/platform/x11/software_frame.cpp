@@ -21,7 +21,7 @@
 #include "platform/x11/platform_surface.h"
 #include "platform/x11/x_connection.h"
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 namespace {
 
@@ -179,4 +179,4 @@ void putSoftwareFrame(PlatformSurface& surface, bool show) {
 
 void releaseSoftwareFrame(PlatformSurface& surface) { freeFrame(surface); }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -16,6 +16,8 @@ namespace glsurface {
 
 struct PlatformSurface;
 
+namespace x11 {
+
 struct SoftwareFrame {
     XImage* image = nullptr;           // describes the frame to the server (child windows only)
     XShmSegmentInfo shm{};             // the shared segment while sharedMemory is true
@@ -43,4 +45,5 @@ void releaseSoftwareFrame(PlatformSurface& surface);
 // has MIT-SHM. Applies to surfaces created afterwards.
 void setSharedMemoryAllowed(bool allowed);
 
+}  // namespace x11
 }  // namespace glsurface

@@ -8,6 +8,7 @@
 #include "platform/x11/egl_setup.h"
 
 namespace glsurface {
+namespace x11 {
 
 namespace {
 
@@ -59,10 +60,12 @@ bool askOpenGl() {
 
 }  // namespace
 
+}  // namespace x11
+
 namespace platform {
 
 bool openGlIsSoftware() {
-    static const bool answer = askOpenGl();
+    static const bool answer = x11::askOpenGl();
     return answer;
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/x11/platform_surface.h"
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 // An EGL pbuffer of width by height on a display that needs no window system.
 bool buildHeadlessSurface(PlatformSurface& surface, std::int32_t width, std::int32_t height);
@@ -31,4 +31,4 @@ inline unsigned int xWindowSize(std::int32_t v) {
     return v < 1 ? 1u : v > 32767 ? 32767u : static_cast<unsigned int>(v);
 }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -9,6 +9,7 @@
 #include "platform/x11/x_connection.h"
 
 namespace glsurface {
+namespace x11 {
 
 namespace {
 
@@ -39,21 +40,23 @@ bool failed(const char* why) {
     return false;
 }
 
+}  // namespace x11
+
 namespace platform {
 
-const char* lastSurfaceFailure() { return surfaceFailure; }
+const char* lastSurfaceFailure() { return x11::surfaceFailure; }
 
 PlatformSurface* createSurfaceWindow(std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
                                      SurfaceKind kind) {
-    surfaceFailure = "";
+    x11::surfaceFailure = "";
     auto* surface = new PlatformSurface();
     surface->kind = kind;
-    if (!build(*surface, parent, width, height, child)) {
-        if (!*surfaceFailure) surfaceFailure = "the surface could not be made";
+    if (!x11::build(*surface, parent, width, height, child)) {
+        if (!*x11::surfaceFailure) x11::surfaceFailure = "the surface could not be made";
         releaseSurfaceObjects(surface, nullptr, 0);
         return nullptr;
     }
-    surface->fontContext = createFontContext();
+    surface->fontContext = x11::createFontContext();
     return surface;
 }
 
@@ -65,19 +68,19 @@ void makeCurrentIfNeeded(PlatformSurface& surface) {
 
 PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
     if (surface.kind != SurfaceKind::Software) return {};
-    return beginSoftwareFrameX11(surface, softwareFrameSide(width), softwareFrameSide(height));
+    return x11::beginSoftwareFrameX11(surface, softwareFrameSide(width), softwareFrameSide(height));
 }
 
 void presentFrame(PlatformSurface& surface, bool show) {
     if (surface.kind == SurfaceKind::Software) {
-        if (surface.display) putSoftwareFrame(surface, show);
+        if (surface.display) x11::putSoftwareFrame(surface, show);
         return;
     }
     if (!surface.display) {
         eglSwapBuffers(surface.eglDisplay, surface.eglSurface);
         return;
     }
-    XErrorTrap trap(surface.display);
+    x11::XErrorTrap trap(surface.display);
     // Map before the swap: an unmapped window keeps nothing presented into it,
     // and without a background the parent's pixels stay until the swap lands.
     if (show) XMapWindow(surface.display, surface.window);
@@ -86,23 +89,23 @@ void presentFrame(PlatformSurface& surface, bool show) {
 
 void moveWindow(PlatformSurface& surface, std::int32_t width, std::int32_t height) {
     if (!surface.display) return;
-    XErrorTrap trap(surface.display);
-    XMoveResizeWindow(surface.display, surface.window, 0, 0, xWindowSize(width), xWindowSize(height));
+    x11::XErrorTrap trap(surface.display);
+    XMoveResizeWindow(surface.display, surface.window, 0, 0, x11::xWindowSize(width), x11::xWindowSize(height));
 }
 
 void releaseSurfaceObjects(PlatformSurface* surface, PlatformFont* const* fonts, std::size_t fontCount) {
-    releaseCurrentContext();
+    x11::releaseCurrentContext();
     if (!surface) return;
-    if (surface->fontContext) releaseFontContext(surface->fontContext);
+    if (surface->fontContext) x11::releaseFontContext(surface->fontContext);
     for (std::size_t i = 0; i < fontCount; ++i) {
-        if (fonts[i]) deleteFont(fonts[i]);
+        if (fonts[i]) x11::deleteFont(fonts[i]);
     }
     if (surface->display) {
         // The host may have destroyed the parent, and our window with it, already.
-        XErrorTrap trap(surface->display);
-        destroyDrawing(*surface);
+        x11::XErrorTrap trap(surface->display);
+        x11::destroyDrawing(*surface);
     } else {
-        destroyDrawing(*surface);
+        x11::destroyDrawing(*surface);
     }
     delete surface;
 }

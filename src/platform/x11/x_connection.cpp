@@ -1,6 +1,6 @@
 #include "platform/x11/x_connection.h"
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool XErrorTrap::failed() {
     return trappedError;
 }
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-namespace glsurface {
+namespace glsurface::x11 {
 
 // The connection to the server named by DISPLAY, opened on first need and
 // kept for the life of the process. Null when no server can be reached (a
@@ -35,4 +35,4 @@ private:
     int (*previous_)(::Display*, ::XErrorEvent*);
 };
 
-}  // namespace glsurface
+}  // namespace glsurface::x11

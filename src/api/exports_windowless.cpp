@@ -1,5 +1,6 @@
-// The exports beyond the first five: whole frames into a host buffer, text
-// widths, the version and the last error.
+// The exports that need no host window: whole frames into a host buffer,
+// text widths, the version and the last error (the window's own five are in
+// exports.cpp).
 #include <cmath>
 #include <mutex>
 #include <new>

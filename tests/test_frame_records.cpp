@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "render/batches.h"
-#include "render/batches.h"
 #include "glsurface/glsurface.h"
 #include "support/frame_test.h"
 
