@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cwctype>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -108,24 +107,35 @@ std::vector<Range> rangesOf(HDC dc, const std::wstring& face) {
     return ranges;
 }
 
+// Made whole or not at all. A failed scan is kept (the installed fonts are
+// taken as fixed while we run); memory running out leaves it to the next call.
 void scan(FallbackFonts& fonts) {
     fonts.made = true;
     const auto start = std::chrono::steady_clock::now();
     const HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return;
-    std::vector<std::wstring> names;
-    addLinkedFaces(names);
-    LOGFONTW all{};
-    all.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExW(dc, &all, addFamily, reinterpret_cast<LPARAM>(&names), 0);
-    for (const std::wstring& name : names) {
-        if (fonts.candidates.size() >= kMaxCandidates) break;
-        std::vector<Range> ranges = rangesOf(dc, name);
-        if (!ranges.empty()) fonts.candidates.push_back({name, std::move(ranges)});
+    FallbackFonts made;
+    try {
+        std::vector<std::wstring> names;
+        addLinkedFaces(names);
+        LOGFONTW all{};
+        all.lfCharSet = DEFAULT_CHARSET;
+        EnumFontFamiliesExW(dc, &all, addFamily, reinterpret_cast<LPARAM>(&names), 0);
+        for (const std::wstring& name : names) {
+            if (made.candidates.size() >= kMaxCandidates) break;
+            std::vector<Range> ranges = rangesOf(dc, name);
+            if (!ranges.empty()) made.candidates.push_back({name, std::move(ranges)});
+        }
+        made.choice.reset(new std::uint16_t[kCodeUnits]());
+    } catch (...) {
+        DeleteDC(dc);
+        fonts.made = false;
+        throw;
     }
     DeleteDC(dc);
-    fonts.choice.reset(new (std::nothrow) std::uint16_t[kCodeUnits]());
-    fonts.scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    made.made = true;
+    made.scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    fonts = std::move(made);
 }
 
 FallbackFonts& stored() {

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace glsurface::x11 {
@@ -34,26 +33,37 @@ bool isOutline(const FcPattern* font) {
 
 // Sorts the fonts against the face's pattern, trimmed to those that add
 // characters to the ones before them (the others could never be chosen).
+// Made whole or not at all. A failed sort is kept (the installed fonts do
+// not change while we run); memory running out leaves it to the next call.
 void makeList(FallbackList& list, bool bold) {
     list.made = true;
+    FallbackList made;
+    made.made = true;
     FcPattern* pattern = segoeUiPattern(bold);
     if (!pattern) return;
     const auto start = std::chrono::steady_clock::now();
     FcResult result = FcResultNoMatch;
-    list.set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-    list.sortSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    made.set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+    made.sortSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FcPatternDestroy(pattern);
-    if (!list.set) return;
-    for (int i = 0; i < list.set->nfont && list.files.size() < kMaxListed; ++i) {
-        const FcPattern* font = list.set->fonts[i];
-        FcCharSet* charset = nullptr;
-        if (!isOutline(font) || FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) continue;
-        FontFile file = fontFileOf(font);
-        if (!file.found) continue;
-        list.files.push_back(std::move(file));
-        list.charsets.push_back(charset);
+    if (!made.set) return;
+    try {
+        for (int i = 0; i < made.set->nfont && made.files.size() < kMaxListed; ++i) {
+            const FcPattern* font = made.set->fonts[i];
+            FcCharSet* charset = nullptr;
+            if (!isOutline(font) || FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) continue;
+            FontFile file = fontFileOf(font);
+            if (!file.found) continue;
+            made.files.push_back(std::move(file));
+            made.charsets.push_back(charset);
+        }
+        made.choice.reset(new std::uint16_t[kCodeUnits]());
+    } catch (...) {
+        FcFontSetDestroy(made.set);
+        list.made = false;
+        throw;
     }
-    list.choice.reset(new (std::nothrow) std::uint16_t[kCodeUnits]());
+    list = std::move(made);
 }
 
 FallbackList& storedList(bool bold) {
