@@ -27,10 +27,17 @@ struct Script {
     std::u16string text;
 };
 
+// Latin comes from the face itself, as before there were fallback fonts.
 const Script kScripts[] = {
-    {"Han", u"東京都"},          {"Hangul", u"서울특별시"},  {"Kana", u"ひらがな"},
-    {"Thai", u"กรุงเทพ"},        {"Devanagari", u"हिन्दी"}, {"Ethiopic", u"ሀለሐ"},
-    {"Arabic", u"\u0633\u0644\u0627\u0645"}, {"Hebrew", u"\u05E9\u05DC\u05D5\u05DD"},
+    {"Latin", u"Agé"},
+    {"Han", u"東京都"},
+    {"Hangul", u"서울특별시"},
+    {"Kana", u"ひらがな"},
+    {"Thai", u"กรุงเทพ"},
+    {"Devanagari", u"हिन्दी"},
+    {"Ethiopic", u"ሀለሐ"},
+    {"Arabic", u"\u0633\u0644\u0627\u0645"},
+    {"Hebrew", u"\u05E9\u05DC\u05D5\u05DD"},
 };
 
 // Unassigned and private-use code points: no installed font maps them.
