@@ -334,7 +334,7 @@ bool openFallback(FallbackFace& fallback, const FontFile& file) {
 }
 
 // The open face of `file`, opened in place of the least recently used one
-// when it is not open; null when it cannot be opened.
+// when it is not open; null when it cannot be opened (the open faces stay).
 FallbackFace* fallbackFace(const FontFile& file) {
     static std::uint64_t clock = 0;
     FallbackFace* faces = fallbackFaces();
@@ -347,15 +347,17 @@ FallbackFace* fallbackFace(const FontFile& file) {
         }
         if (slot->file && (!f.file || f.lastUse < slot->lastUse)) slot = &f;
     }
+    FallbackFace opened;
+    if (!openFallback(opened, file)) return nullptr;
     closeFallback(*slot);
-    if (!openFallback(*slot, file)) return nullptr;
+    *slot = opened;
     slot->lastUse = ++clock;
     return slot;
 }
 
-// The fallback face that draws codeUnit, with its raster size set to the
-// font's; null when the face has it itself, when no font has it, or when the
-// fallback cannot be opened or scaled (the face's own glyph 0 then stands).
+// The fallback face that draws codeUnit in place of `face`; null when the
+// face has it itself, when no font has it, or when the fallback cannot be
+// opened (the face's own glyph 0 then stands).
 FallbackFace* fallbackFor(bool bold, FT_Face face, std::uint32_t codeUnit) {
     if (glyphIndex(face, codeUnit) != 0) return nullptr;
     const FontFile* file = fallbackFile(bold, codeUnit);
