@@ -126,6 +126,37 @@ std::vector<Scenario> scenarios() {
                         }
                         return w;
                     }});
+    list.push_back({"cjk-500: 500 distinct Han characters at 16 px", [](int) {
+                        // From the fallback font on a face without Han: the first
+                        // frame opens it and renders them, later frames hit the caches.
+                        StreamWriter w;
+                        for (int row = 0; row < 10; ++row) {
+                            std::u16string units(50, u'\0');
+                            for (int i = 0; i < 50; ++i) {
+                                units[static_cast<std::size_t>(i)] = static_cast<char16_t>(0x4E00 + row * 50 + i);
+                            }
+                            w.textBox(0, static_cast<float>(row * 24), 1000, 24, 0xFFFFFF, 16.0f, 0, units);
+                        }
+                        return w;
+                    }});
+    list.push_back({"fallback-60k: 60,000 distinct units from U+0400 at 16 px", [](int) {
+                        // Most of them in no font or in fallback fonts of many
+                        // scripts: every unit is a fallback decision, a glyph and
+                        // atlas room; the decisions and faces stay bounded.
+                        StreamWriter w;
+                        std::u16string row;
+                        std::uint32_t unit = 0x0400;
+                        for (int n = 0; n < 60000; ++n, ++unit) {
+                            if (unit == 0xD800) unit = 0xE000;  // no lone surrogate halves
+                            row += static_cast<char16_t>(unit);
+                            if (row.size() == 300) {
+                                const float y = static_cast<float>((n / 300) % 54 * 20);
+                                w.textBox(0, y, 1920, 20, 0xFFFFFF, 16.0f, 0, row);
+                                row.clear();
+                            }
+                        }
+                        return w;
+                    }});
     list.push_back({"mixed-1MB: texts, rectangles, lines at 25 sizes", [](int) {
                         StreamWriter w;
                         int i = 0;

@@ -12,6 +12,10 @@ demo=(
   cmake g++ make pkg-config
   libx11-dev libxext-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglvnd-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  # Fallback fonts for what the face lacks: Han, Hangul and Kana; Thai;
+  # Devanagari; Ethiopic (fonts-dejavu-core has Arabic and Hebrew). Small
+  # ones that leave fontconfig's choice for the face itself as it is.
+  fonts-wqy-microhei fonts-tlwg-garuda-ttf fonts-gargi fonts-sil-abyssinica
   python3 python3-tk
 )
 all=(

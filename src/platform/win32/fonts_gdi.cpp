@@ -1,11 +1,18 @@
 // Fonts and glyph images from GDI, on the surface's memory device context.
 // Every call selects the font it names into that context (when it is not
 // selected already), so no call depends on what an earlier one selected.
+//
+// A code unit the font lacks (GetGlyphIndicesW marks it missing) is measured
+// and drawn with a fallback font of the same em height and weight
+// (fallback_fonts_gdi.h), its reference advance measured in that face too.
+// Fallback fonts are process-wide, at most kMaxFallbackFonts of them (least
+// recently used deleted first), and never stay selected after a call.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/win32/dib.h"
+#include "platform/win32/fallback_fonts_gdi.h"
 #include "platform/win32/platform_surface.h"
 #include "util/numeric.h"
 
@@ -35,6 +42,76 @@ HFONT referenceFont(bool bold) {
 void selectFont(PlatformSurface& surface, HFONT font) {
     if (GetCurrentObject(surface.memoryDC, OBJ_FONT) != font) SelectObject(surface.memoryDC, font);
 }
+
+// Fallback fonts of one face at one em height and weight, for the process.
+constexpr std::size_t kMaxFallbackFonts = 16;
+
+struct FallbackFont {
+    const wchar_t* face = nullptr;  // fallbackFaceName's answer; null: slot unused
+    LONG height = 0;                // LOGFONTW::lfHeight
+    LONG weight = 0;
+    HFONT font = nullptr;
+    std::uint64_t lastUse = 0;
+};
+
+HFONT fallbackFont(const wchar_t* face, LONG height, LONG weight) {
+    static FallbackFont fonts[kMaxFallbackFonts];
+    static std::uint64_t clock = 0;
+    FallbackFont* slot = &fonts[0];
+    for (FallbackFont& f : fonts) {
+        if (f.face == face && f.height == height && f.weight == weight) {
+            f.lastUse = ++clock;
+            return f.font;
+        }
+        if (slot->face && (!f.face || f.lastUse < slot->lastUse)) slot = &f;
+    }
+    const HFONT font = CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    if (!font) return nullptr;
+    if (slot->font) DeleteObject(slot->font);  // never left selected: see FontInUse
+    *slot = FallbackFont{face, height, weight, font, ++clock};
+    return font;
+}
+
+// The font that measures and draws codeUnit in place of `font`: `font`
+// itself, or a fallback of the same em height and weight when `font` lacks
+// the code unit and some installed font has it. Selected into the memory
+// context for the life of the record; a fallback is replaced by `font` again
+// at the end, so that no fallback ever stays selected and may be deleted.
+class FontInUse {
+public:
+    FontInUse(PlatformSurface& surface, HFONT font, std::uint32_t codeUnit) : surface_(surface), named_(font) {
+        selectFont(surface, font);
+        const HFONT fallback = fallbackFor(surface, font, codeUnit);
+        if (fallback) {
+            selectFont(surface, fallback);
+            used_ = fallback;
+        }
+    }
+    ~FontInUse() {
+        if (used_ != named_) selectFont(surface_, named_);
+    }
+    FontInUse(const FontInUse&) = delete;
+    FontInUse& operator=(const FontInUse&) = delete;
+
+private:
+    static HFONT fallbackFor(PlatformSurface& surface, HFONT font, std::uint32_t codeUnit) {
+        const wchar_t unit = static_cast<wchar_t>(codeUnit);
+        WORD index = 0;
+        if (GetGlyphIndicesW(surface.memoryDC, &unit, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR ||
+            index != 0xFFFF) {
+            return nullptr;
+        }
+        const wchar_t* face = fallbackFaceName(codeUnit);
+        LOGFONTW named{};
+        if (!face || GetObjectW(font, sizeof named, &named) == 0) return nullptr;
+        return fallbackFont(face, named.lfHeight, named.lfWeight);
+    }
+
+    PlatformSurface& surface_;
+    HFONT named_;
+    HFONT used_ = named_;
+};
 
 // Identity transform: metrics at the font's own size, unrotated.
 MAT2 identityTransform() {
@@ -84,7 +161,7 @@ void releaseFont(PlatformSurface& surface, PlatformFont* font) {
 // GDI measures the ink without drawing, so `largestEdge` costs nothing here.
 bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t /*largestEdge*/,
                   GlyphMetrics& metrics) {
-    win32::selectFont(surface, win32::toHfont(font));
+    const win32::FontInUse inUse(surface, win32::toHfont(font), codeUnit);
     GLYPHMETRICS gm{};
     const MAT2 identity = win32::identityTransform();
     if (GetGlyphOutlineW(surface.memoryDC, codeUnit, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) {
@@ -99,7 +176,7 @@ bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t co
 }
 
 bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
-    win32::selectFont(surface, win32::referenceFont(bold));
+    const win32::FontInUse inUse(surface, win32::referenceFont(bold), codeUnit);
     INT measured = 0;
     const bool ok = GetCharWidth32W(surface.memoryDC, codeUnit, codeUnit, &measured) != FALSE;
     width = measured;
@@ -116,7 +193,7 @@ bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeU
     const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::memset(bits, 0, texels * 4);
 
-    win32::selectFont(surface, win32::toHfont(font));
+    const win32::FontInUse inUse(surface, win32::toHfont(font), codeUnit);
     const HGDIOBJ previous = SelectObject(surface.memoryDC, bitmap);
     SetBkMode(surface.memoryDC, TRANSPARENT);
     SetTextColor(surface.memoryDC, 0x00FFFFFF);

@@ -5,12 +5,9 @@
 
 namespace glsurface::x11 {
 
-namespace {
-
-FontFile resolve(bool bold) {
-    FontFile file;
+FcPattern* segoeUiPattern(bool bold) {
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return file;
+    if (!pattern) return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Segoe UI"));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
@@ -18,17 +15,31 @@ FontFile resolve(bool bold) {
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return file;
+    return pattern;
+}
+
+FontFile fontFileOf(const FcPattern* font) {
+    FontFile file;
     FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+    if (FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch && path) {
         file.found = true;
         file.path = reinterpret_cast<const char*>(path);
         int index = 0;
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) file.index = index;
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) file.index = index;
     }
+    return file;
+}
+
+namespace {
+
+FontFile resolve(bool bold) {
+    FcPattern* pattern = segoeUiPattern(bold);
+    if (!pattern) return {};
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return {};
+    FontFile file = fontFileOf(match);
     FcPatternDestroy(match);
     return file;
 }

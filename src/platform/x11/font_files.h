@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <fontconfig/fontconfig.h>
+
 namespace glsurface::x11 {
 
 struct FontFile {
@@ -16,5 +18,12 @@ struct FontFile {
 // that weight and kept for the life of the process (a failed resolution is
 // kept too: the font set does not change while we run).
 const FontFile& segoeUiFile(bool bold);
+
+// The pattern fontconfig matches for the face of a weight, its usual
+// substitutions applied; the caller destroys it. Null when memory runs out.
+FcPattern* segoeUiPattern(bool bold);
+
+// The file a font of fontconfig's answer lies in (found false without one).
+FontFile fontFileOf(const FcPattern* font);
 
 }  // namespace glsurface::x11

@@ -11,9 +11,14 @@
 // - Glyphs are hinted with the font's own hinter for an LCD target
 //   (FT_LOAD_TARGET_LCD) and rendered with FT_RENDER_MODE_LCD; embedded
 //   bitmaps are skipped so that every glyph has an outline to measure.
-// - A character the face does not map is measured and drawn as the face's
-//   default glyph (glyph 0), as the Windows renderer does, in the raster
-//   fonts and the reference fonts alike.
+// - A character the face does not map is measured and drawn from the first
+//   font of fontconfig's sorted list for the face that has it
+//   (fallback_fonts.h), at the same raster size and on the same baseline;
+//   its reference advance comes from that font too. Fallback faces are
+//   process-wide, opened once and shared by every surface, at most
+//   kMaxFallbackFaces open (least recently used closed first). A character no
+//   font has is measured and drawn as the face's default glyph (glyph 0), as
+//   the Windows renderer does. Ascent and descent stay the face's own.
 // - The ink box is the inked part of the rendered bitmap (the LCD renderer
 //   pads its bitmaps for the filter; the padding is left out), so it is the
 //   smallest box around what is drawn and the bitmap fills it exactly.
@@ -35,6 +40,7 @@
 #include FT_SIZES_H
 
 #include "platform/fonts.h"
+#include "platform/x11/fallback_fonts.h"
 #include "platform/x11/font_files.h"
 #include "platform/x11/freetype_library.h"
 #include "platform/x11/glyph_coverage.h"
@@ -44,6 +50,14 @@
 namespace glsurface {
 namespace x11 {
 
+// What a face's glyph slot holds: the rendering of one code unit for one
+// font, so that drawGlyph copies what glyphMetrics measured.
+struct RenderedSlot {
+    const PlatformFont* by = nullptr;  // whose rendering the glyph slot holds; null: none
+    std::uint32_t codeUnit = 0;
+    InkBox ink;                        // the inked part of that bitmap: the ink box
+};
+
 // One opened font file (one FT_Face, one mapping of the file) shared by every
 // font of a weight on a surface; each font is an FT_Size of it. The face's
 // glyph slot is shared too, so the record remembers which font's rendering it
@@ -52,11 +66,29 @@ namespace x11 {
 // releases the context before its fonts).
 struct SharedFace {
     FT_Face face = nullptr;
-    FT_Library library = nullptr;           // the reference the face holds
+    FT_Library library = nullptr;  // the reference the face holds
     int references = 1;
-    const PlatformFont* renderedBy = nullptr;  // whose rendering the glyph slot holds; null: none
-    std::uint32_t renderedCodeUnit = 0;
-    InkBox renderedInk;                     // the inked part of that bitmap: the ink box
+    RenderedSlot rendered;
+};
+
+// A fallback font file, open for every surface: one size object at the
+// reference em and one set to the raster size last asked for.
+struct FallbackFace {
+    const FontFile* file = nullptr;  // which file (fallback_fonts.h keeps it); null: slot unused
+    FT_Face face = nullptr;
+    FT_Size reference = nullptr;     // at kReferenceEm
+    FT_Size raster = nullptr;        // at rasterSize
+    std::int32_t rasterSize = 0;     // 0: `raster` not set
+    std::uint64_t lastUse = 0;
+    RenderedSlot rendered;
+};
+
+// The face one call measures or draws with, at the font's raster size.
+struct FaceAtSize {
+    FT_Face face = nullptr;
+    FT_Size size = nullptr;  // at rasterSize; null: measured unscaled
+    std::int32_t rasterSize = 1;
+    RenderedSlot* rendered = nullptr;
 };
 
 // The per-surface font state: its own FreeType library and the face of each
@@ -74,6 +106,7 @@ struct PlatformFont {
     x11::SharedFace* shared = nullptr;
     FT_Size size = nullptr;  // null when the face cannot be scaled to rasterSize
     std::int32_t rasterSize = 1;
+    bool bold = false;       // which fallback list serves it
     bool scaled = false;     // `size` is set to rasterSize; else only unscaled metrics
 };
 
@@ -86,6 +119,10 @@ namespace {
 constexpr std::int32_t kMaxScaledSize = 0xFFFF;
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LCD | FT_LOAD_NO_BITMAP;
+
+// Fallback faces open at once, for the whole process. A text mixing more
+// scripts than this reopens faces on glyph misses (glyphs stay cached).
+constexpr std::size_t kMaxFallbackFaces = 8;
 
 // The pixel box a rendering of an outline would cover, from its control box
 // in pixels: rounded outwards, plus one pixel on each side for the LCD filter.
@@ -131,18 +168,17 @@ FT_UInt glyphIndex(FT_Face face, std::uint32_t codeUnit) { return FT_Get_Char_In
 
 FT_Face faceOf(const PlatformFont& font) { return font.shared->face; }
 
-bool holdsRendering(const PlatformFont& font, std::uint32_t codeUnit) {
-    return font.shared->renderedBy == &font && font.shared->renderedCodeUnit == codeUnit;
+bool holdsRendering(const FaceAtSize& at, const PlatformFont& font, std::uint32_t codeUnit) {
+    return at.rendered->by == &font && at.rendered->codeUnit == codeUnit;
 }
 
 // Loads the hinted, scaled outline of codeUnit into the face's slot, at the
 // font's own size.
-bool loadScaled(PlatformFont& font, std::uint32_t codeUnit) {
-    font.shared->renderedBy = nullptr;
-    const FT_Face face = faceOf(font);
-    if (FT_Activate_Size(font.size) != 0) return false;
-    if (FT_Load_Glyph(face, glyphIndex(face, codeUnit), kLoadFlags) != 0) return false;
-    return face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+bool loadScaled(const FaceAtSize& at, std::uint32_t codeUnit) {
+    at.rendered->by = nullptr;
+    if (FT_Activate_Size(at.size) != 0) return false;
+    if (FT_Load_Glyph(at.face, glyphIndex(at.face, codeUnit), kLoadFlags) != 0) return false;
+    return at.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
 }
 
 PixelBox scaledOutlineBox(const FT_Outline& outline) {
@@ -153,18 +189,18 @@ PixelBox scaledOutlineBox(const FT_Outline& outline) {
 
 // Renders the outline loaded for codeUnit; afterwards the slot's bitmap is
 // the one glyphMetrics describes and drawGlyph copies.
-bool renderLoaded(PlatformFont& font, std::uint32_t codeUnit) {
-    SharedFace& shared = *font.shared;
-    if (FT_Render_Glyph(shared.face->glyph, FT_RENDER_MODE_LCD) != 0) return false;
-    shared.renderedBy = &font;
-    shared.renderedCodeUnit = codeUnit;
-    shared.renderedInk = inkExtent(shared.face->glyph->bitmap);
+bool renderLoaded(const FaceAtSize& at, const PlatformFont& font, std::uint32_t codeUnit) {
+    if (FT_Render_Glyph(at.face->glyph, FT_RENDER_MODE_LCD) != 0) return false;
+    at.rendered->by = &font;
+    at.rendered->codeUnit = codeUnit;
+    at.rendered->ink = inkExtent(at.face->glyph->bitmap);
     return true;
 }
 
-bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, std::int32_t largestEdge, GlyphMetrics& m) {
-    if (!loadScaled(font, codeUnit)) return false;
-    const FT_GlyphSlot slot = faceOf(font)->glyph;
+bool scaledGlyphMetrics(const FaceAtSize& at, const PlatformFont& font, std::uint32_t codeUnit,
+                        std::int32_t largestEdge, GlyphMetrics& m) {
+    if (!loadScaled(at, codeUnit)) return false;
+    const FT_GlyphSlot slot = at.face->glyph;
     m.rasterAdvance = roundToInt16(slot->advance.x / 64.0);
     if (slot->outline.n_points == 0) {
         writeEmptyBox(m);
@@ -172,13 +208,13 @@ bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, std::int32_t
     }
     const PixelBox box = scaledOutlineBox(slot->outline);
     // Too large, or no bitmap after all: the estimate stands, drawGlyph fails.
-    if (!renderable(box, largestEdge) || !renderLoaded(font, codeUnit)) {
+    if (!renderable(box, largestEdge) || !renderLoaded(at, font, codeUnit)) {
         writeBox(box, m);
         return true;
     }
     // The ink box is the inked part of the bitmap, the smallest box around
     // what is drawn; a glyph too thin to leave coverage has nothing to draw.
-    const InkBox& ink = font.shared->renderedInk;
+    const InkBox& ink = at.rendered->ink;
     if (ink.width == 0) {
         writeEmptyBox(m);
         return true;
@@ -193,13 +229,13 @@ bool scaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, std::int32_t
 // For raster sizes beyond FreeType's reach: the outline in font units scaled
 // in double precision. Nothing is rendered at these sizes; a glyph small
 // enough to be placed even so has no metrics.
-bool unscaledGlyphMetrics(PlatformFont& font, std::uint32_t codeUnit, std::int32_t largestEdge, GlyphMetrics& m) {
-    font.shared->renderedBy = nullptr;
-    const FT_Face face = faceOf(font);
+bool unscaledGlyphMetrics(const FaceAtSize& at, std::uint32_t codeUnit, std::int32_t largestEdge, GlyphMetrics& m) {
+    at.rendered->by = nullptr;
+    const FT_Face face = at.face;
     if (FT_Load_Glyph(face, glyphIndex(face, codeUnit), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-    const double scale = static_cast<double>(font.rasterSize) / face->units_per_EM;
+    const double scale = static_cast<double>(at.rasterSize) / face->units_per_EM;
     m.rasterAdvance = roundToInt16(static_cast<double>(slot->advance.x) * scale);
     if (slot->outline.n_points == 0) {
         writeEmptyBox(m);
@@ -225,8 +261,7 @@ void readMetrics(const PlatformFont& font, FontMetrics& metrics) {
     metrics.descent = ceilToInt32(-face->descender * scale);
 }
 
-FT_Face openFace(FT_Library library, bool bold) {
-    const FontFile& file = segoeUiFile(bold);
+FT_Face openFile(FT_Library library, const FontFile& file) {
     if (!library || !file.found) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Face(library, file.path.c_str(), file.index, &face) != 0) return nullptr;
@@ -237,22 +272,103 @@ FT_Face openFace(FT_Library library, bool bold) {
     return face;
 }
 
-// The 512-pixel reference faces, regular and bold, on a process-wide library:
-// created on first need, shared by every surface, never released. A slot
-// whose creation failed is tried again at the next call.
-FT_Face referenceFace(bool bold) {
+FT_Face openFace(FT_Library library, bool bold) { return openFile(library, segoeUiFile(bold)); }
+
+// The library of the process-wide faces (reference and fallback), made on
+// first need and never released; null while it cannot be made.
+FT_Library processLibrary() {
     static FT_Library library = nullptr;
+    if (!library) library = newFreeTypeLibrary();
+    return library;
+}
+
+// The 512-pixel reference faces, regular and bold, on the process-wide
+// library: created on first need, shared by every surface, never released. A
+// slot whose creation failed is tried again at the next call.
+FT_Face referenceFace(bool bold) {
     static FT_Face faces[2] = {nullptr, nullptr};
     FT_Face& slot = faces[bold ? 1 : 0];
     if (slot) return slot;
-    if (!library) library = newFreeTypeLibrary();
-    FT_Face face = openFace(library, bold);
+    FT_Face face = openFace(processLibrary(), bold);
     if (face && FT_Set_Pixel_Sizes(face, 0, kReferenceEm) != 0) {
         FT_Done_Face(face);
         face = nullptr;
     }
     slot = face;
     return slot;
+}
+
+FallbackFace* fallbackFaces() {
+    static FallbackFace faces[kMaxFallbackFaces];
+    return faces;
+}
+
+void closeFallback(FallbackFace& fallback) {
+    if (fallback.face) FT_Done_Face(fallback.face);  // with its sizes
+    fallback = FallbackFace();
+}
+
+bool openFallback(FallbackFace& fallback, const FontFile& file) {
+    fallback.face = openFile(processLibrary(), file);
+    if (!fallback.face) return false;
+    fallback.file = &file;
+    fallback.reference = fallback.face->size;  // the face's own size object
+    if (FT_Set_Pixel_Sizes(fallback.face, 0, kReferenceEm) != 0 || FT_New_Size(fallback.face, &fallback.raster) != 0) {
+        closeFallback(fallback);
+        return false;
+    }
+    return true;
+}
+
+// The open face of `file`, opened in place of the least recently used one
+// when it is not open; null when it cannot be opened (the open faces stay).
+FallbackFace* fallbackFace(const FontFile& file) {
+    static std::uint64_t clock = 0;
+    FallbackFace* faces = fallbackFaces();
+    FallbackFace* slot = &faces[0];
+    for (std::size_t i = 0; i < kMaxFallbackFaces; ++i) {
+        FallbackFace& f = faces[i];
+        if (f.file == &file) {
+            f.lastUse = ++clock;
+            return &f;
+        }
+        if (slot->file && (!f.file || f.lastUse < slot->lastUse)) slot = &f;
+    }
+    FallbackFace opened;
+    if (!openFallback(opened, file)) return nullptr;
+    closeFallback(*slot);
+    *slot = opened;
+    slot->lastUse = ++clock;
+    return slot;
+}
+
+// The fallback face that draws codeUnit in place of `face`; null when the
+// face has it itself, when no font has it, or when the fallback cannot be
+// opened (the face's own glyph 0 then stands).
+FallbackFace* fallbackFor(bool bold, FT_Face face, std::uint32_t codeUnit) {
+    if (glyphIndex(face, codeUnit) != 0) return nullptr;
+    const FontFile* file = fallbackFile(bold, codeUnit);
+    return file ? fallbackFace(*file) : nullptr;
+}
+
+bool sizeFallback(FallbackFace& fallback, std::int32_t rasterSize) {
+    if (fallback.rasterSize == rasterSize) return true;
+    fallback.rasterSize = 0;
+    if (FT_Activate_Size(fallback.raster) != 0 || FT_Set_Pixel_Sizes(fallback.face, 0, rasterSize) != 0) return false;
+    fallback.rasterSize = rasterSize;
+    return true;
+}
+
+// The face that measures and draws codeUnit for `font`: the font's own, or
+// the fallback chosen for the code unit. glyphMetrics and drawGlyph both ask
+// here, so they always agree.
+FaceAtSize faceFor(PlatformFont& font, std::uint32_t codeUnit) {
+    const FaceAtSize own{faceOf(font), font.scaled ? font.size : nullptr, font.rasterSize, &font.shared->rendered};
+    FallbackFace* fallback = fallbackFor(font.bold, own.face, codeUnit);
+    if (!fallback) return own;
+    if (!font.scaled) return {fallback->face, nullptr, font.rasterSize, &fallback->rendered};
+    if (!sizeFallback(*fallback, font.rasterSize)) return own;
+    return {fallback->face, fallback->raster, font.rasterSize, &fallback->rendered};
 }
 
 // The context's face of the weight, opened on first need; null when the font
@@ -324,7 +440,11 @@ void releaseFontContext(FontContext* context) {
 void deleteFont(PlatformFont* font) {
     if (!font) return;
     SharedFace* shared = font->shared;
-    if (shared->renderedBy == font) shared->renderedBy = nullptr;
+    if (shared->rendered.by == font) shared->rendered.by = nullptr;
+    FallbackFace* fallbacks = fallbackFaces();
+    for (std::size_t i = 0; i < kMaxFallbackFaces; ++i) {
+        if (fallbacks[i].rendered.by == font) fallbacks[i].rendered.by = nullptr;
+    }
     if (font->size) FT_Done_Size(font->size);
     releaseShared(shared);
     delete font;
@@ -344,6 +464,7 @@ PlatformFont* createFont(PlatformSurface& surface, std::int32_t rasterSize, bool
     font->shared = shared;
     ++shared->references;
     font->rasterSize = std::max(rasterSize, 1);
+    font->bold = bold;
     if (font->rasterSize <= x11::kMaxScaledSize && FT_New_Size(shared->face, &font->size) == 0) {
         font->scaled = FT_Activate_Size(font->size) == 0 && FT_Set_Pixel_Sizes(shared->face, 0, font->rasterSize) == 0;
         if (!font->scaled) {
@@ -360,13 +481,19 @@ void releaseFont(PlatformSurface& /*surface*/, PlatformFont* font) { x11::delete
 bool glyphMetrics(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
                   GlyphMetrics& metrics) {
     if (!font) return false;
-    return font->scaled ? x11::scaledGlyphMetrics(*font, codeUnit, largestEdge, metrics)
-                        : x11::unscaledGlyphMetrics(*font, codeUnit, largestEdge, metrics);
+    const x11::FaceAtSize at = x11::faceFor(*font, codeUnit);
+    return at.size ? x11::scaledGlyphMetrics(at, *font, codeUnit, largestEdge, metrics)
+                   : x11::unscaledGlyphMetrics(at, codeUnit, largestEdge, metrics);
 }
 
 bool referenceAdvance(PlatformSurface& /*surface*/, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
     width = 0;
-    const FT_Face face = x11::referenceFace(bold);
+    FT_Face face = x11::referenceFace(bold);
+    if (!face) return false;
+    if (x11::FallbackFace* fallback = x11::fallbackFor(bold, face, codeUnit)) {
+        if (FT_Activate_Size(fallback->reference) != 0) return false;
+        face = fallback->face;
+    }
     FT_Fixed advance = 0;  // 16.16 pixels
     const bool ok = face && FT_Get_Advance(face, x11::glyphIndex(face, codeUnit), FT_LOAD_NO_HINTING, &advance) == 0;
     if (ok) width = truncToInt32(std::floor(advance / 65536.0 + 0.5));
@@ -377,22 +504,23 @@ bool drawGlyph(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t c
                const GlyphMetrics& /*metrics*/, std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
     if (!font || !rgb || width <= 0 || height <= 0) return false;
     std::memset(rgb, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    if (!x11::holdsRendering(*font, codeUnit)) {
+    const x11::FaceAtSize at = x11::faceFor(*font, codeUnit);
+    if (!x11::holdsRendering(at, *font, codeUnit)) {
         const double side = x11::largestRenderedSide(largestEdge);
-        if (!font->scaled || width - 2 > side || height - 2 > side) return false;
-        if (!x11::loadScaled(*font, codeUnit) || !x11::renderable(x11::scaledOutlineBox(x11::faceOf(*font)->glyph->outline), largestEdge)) {
+        if (!at.size || width - 2 > side || height - 2 > side) return false;
+        if (!x11::loadScaled(at, codeUnit) || !x11::renderable(x11::scaledOutlineBox(at.face->glyph->outline), largestEdge)) {
             return false;
         }
-        if (!x11::renderLoaded(*font, codeUnit)) return false;
+        if (!x11::renderLoaded(at, *font, codeUnit)) return false;
     }
     // The caller's size comes from the ink box of this very bitmap; any
     // other size means the metrics do not describe it.
-    const x11::InkBox& ink = font->shared->renderedInk;
+    const x11::InkBox& ink = at.rendered->ink;
     if (ink.width == 0 || ink.width + 2 != static_cast<std::uint32_t>(width) ||
         ink.rows + 2 != static_cast<std::uint32_t>(height)) {
         return false;
     }
-    return x11::copyCoverage(x11::faceOf(*font)->glyph->bitmap, ink, width, height, rgb);
+    return x11::copyCoverage(at.face->glyph->bitmap, ink, width, height, rgb);
 }
 
 }  // namespace platform
