@@ -17,7 +17,6 @@
 
 namespace {
 
-using glsurface::drawStats;
 using glsurface::FrameImage;
 using glsurface::StreamWriter;
 using glsurface::test::framesEqual;
@@ -43,7 +42,9 @@ public:
         image.width = surface_.width;
         image.height = surface_.height;
         image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-        surface_.renderer->readPixels(0, 0, image.width, image.height, image.rgba.data());
+        surface_.renderer->readPixels(0, 0, image.width, image.height, image.rgba.data(),
+                                      static_cast<std::size_t>(image.width) * 4, glsurface::PixelOrder::Rgba);
+        image.stats = surface_.stats;
         return image;
     }
 
@@ -90,11 +91,11 @@ TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
                 w.clippedText(0, baseline - 1.78f * size, 600, 2.4f * size, pen, kWhite, size, 0, text);
             }
             const FrameImage first = s.draw(w);
-            EXPECT_EQ(drawStats().atlasResets, 0u) << opcode << " at " << size;
-            EXPECT_LE(drawStats().atlasUploads, 3u) << opcode << " at " << size << ": the block, W and the ellipsis";
+            EXPECT_EQ(first.stats.atlasResets, 0u) << opcode << " at " << size;
+            EXPECT_LE(first.stats.atlasUploads, 3u) << opcode << " at " << size << ": the block, W and the ellipsis";
             EXPECT_EQ(lit(first, 320, 50, 600, 350), 280 * 300) << opcode << " at " << size << ": the block is drawn";
             const FrameImage second = s.draw(w);
-            EXPECT_EQ(drawStats().atlasUploads, 0u) << opcode << " at " << size;
+            EXPECT_EQ(second.stats.atlasUploads, 0u) << opcode << " at " << size;
             EXPECT_TRUE(framesEqual(second, first)) << opcode << " at " << size;
         }
     }
@@ -139,9 +140,9 @@ TEST(AtlasPressure, AWipeBetweenTextsKeepsFillsBeneathTheirTexts) {
         FrameSurface expectedSurface(300, 120), actualSurface(300, 120);
         ASSERT_TRUE(expectedSurface.ok() && actualSurface.ok());
         const FrameImage expected = expectedSurface.draw(plain);
-        ASSERT_EQ(drawStats().atlasResets, 0u);
+        ASSERT_EQ(expected.stats.atlasResets, 0u);
         const FrameImage actual = actualSurface.draw(pressed);
-        EXPECT_GE(drawStats().atlasResets, 1u) << "the large glyphs should need the atlas more than once";
+        EXPECT_GE(actual.stats.atlasResets, 1u) << "the large glyphs should need the atlas more than once";
         EXPECT_GT(lit(expected, 0, 0, 200, 120), 1000);
         EXPECT_TRUE(framesEqual(actual, expected)) << "variant " << variant;
     }
@@ -170,10 +171,10 @@ TEST(AtlasPressure, WipesPerFrameAreBoundedAndTheNextFrameFits) {
     for (int frame = 0; frame < 3; ++frame) {
         const FrameImage image = s.draw(w);
         if (frame == 0) {
-            EXPECT_LE(drawStats().atlasResets, bound);
+            EXPECT_LE(image.stats.atlasResets, bound);
         } else {
-            EXPECT_EQ(drawStats().atlasResets, 0u) << "frame " << frame;
-            EXPECT_EQ(drawStats().atlasUploads, 0u) << "frame " << frame;
+            EXPECT_EQ(image.stats.atlasResets, 0u) << "frame " << frame;
+            EXPECT_EQ(image.stats.atlasUploads, 0u) << "frame " << frame;
         }
         for (int row = 0; row < kRows; ++row) {
             EXPECT_GT(lit(image, 0, row * kCell, kColumns * kCell, (row + 1) * kCell), 10000)

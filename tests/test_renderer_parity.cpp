@@ -18,11 +18,11 @@ namespace {
 
 using glsurface::FrameImage;
 using glsurface::OffscreenOptions;
-using glsurface::RendererKind;
+using glsurface::SurfaceKind;
 using glsurface::StreamWriter;
 using glsurface::test::FrameDifference;
 
-FrameImage renderWith(RendererKind kind, const StreamWriter& w, int width, int height, bool powerOfTwoText,
+FrameImage renderWith(SurfaceKind kind, const StreamWriter& w, int width, int height, bool powerOfTwoText,
                       std::int32_t background) {
     OffscreenOptions o;
     o.background = background;
@@ -43,8 +43,8 @@ struct Allowed {
 void expectParity(const char* name, const StreamWriter& w, int width, int height, bool powerOfTwoText,
                   std::int32_t background, Allowed allowed) {
     SCOPED_TRACE(name);
-    const FrameImage gl = renderWith(RendererKind::OpenGl, w, width, height, powerOfTwoText, background);
-    const FrameImage soft = renderWith(RendererKind::Software, w, width, height, powerOfTwoText, background);
+    const FrameImage gl = renderWith(SurfaceKind::OpenGl, w, width, height, powerOfTwoText, background);
+    const FrameImage soft = renderWith(SurfaceKind::Software, w, width, height, powerOfTwoText, background);
     const FrameDifference d = glsurface::test::frameDifference(soft, gl);
     std::printf("[parity] %-28s %s %4dx%-4d differing pixels %llu, largest channel difference %d\n", name,
                 powerOfTwoText ? "pot " : "    ", width, height, static_cast<unsigned long long>(d.pixels),

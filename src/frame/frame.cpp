@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "frame/surface.h"
-#include "platform/window.h"
+#include "render/polygon_geometry.h"
 #include "render/renderer.h"
-#include "render/software/software_renderer.h"
 #include "stream/stream_reader.h"
 #include "text/atlas.h"
 #include "text/font_table.h"
@@ -52,17 +51,20 @@ void drawRectangle(Surface& surface, const Record& record) {
         if (fill && record.offset >= surface.walk.fillsDrawnUntil) appendFill(r);
         return;
     }
-    flushBatches(*surface.renderer);
+    flushBatches(*surface.renderer, surface.stats);
     // A border too thin to see is left out; the fill still draws.
     const std::int32_t borderColour = drawableWidth(r.borderWidth) ? r.borderColour : -1;
     if (fill || borderColour >= 0) {
         surface.renderer->drawRectangle(r.x, r.y, r.width, r.height, r.fillColour, borderColour, r.borderWidth);
+        surface.stats.drawCalls += (fill ? 1u : 0u) + (borderColour >= 0 ? 1u : 0u);
     }
 }
 
 void drawLine(Surface& surface, const LineRecord& r) {
-    flushBatches(*surface.renderer);
-    if (drawableWidth(r.lineWidth)) surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
+    flushBatches(*surface.renderer, surface.stats);
+    if (!drawableWidth(r.lineWidth)) return;
+    surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
+    ++surface.stats.drawCalls;
 }
 
 // The points are copied out of the stream into storage kept by the surface.
@@ -73,13 +75,16 @@ void drawPolygon(Surface& surface, const PolygonRecord& r) {
         points[2 * i] = r.x(i);
         points[2 * i + 1] = r.y(i);
     }
-    flushBatches(*surface.renderer);
+    flushBatches(*surface.renderer, surface.stats);
     surface.renderer->fillPolygon(points.data(), r.count, r.colour);
+    // Drawn as a mark and a cover pass when it has an outline at all.
+    PolygonBounds bounds;
+    if (polygonBounds(points, bounds)) surface.stats.drawCalls += 2;
 }
 
 void executeRecord(Surface& surface, const Record& record) {
     switch (record.opcode) {
-        case Opcode::Flush: flushBatches(*surface.renderer); break;
+        case Opcode::Flush: flushBatches(*surface.renderer, surface.stats); break;
         case Opcode::Line: drawLine(surface, record.line); break;
         case Opcode::Rectangle: drawRectangle(surface, record); break;
         case Opcode::Polygon: drawPolygon(surface, record.polygon); break;
@@ -115,7 +120,7 @@ void flushBeforeWipe(TextContext& text) {
         }
         walk.fillsDrawnUntil = until;
     }
-    flushBatches(*text.renderer);
+    flushBatches(*text.renderer, text.stats);
 }
 
 // Resolves the font of a text record and every glyph it will need, so that
@@ -143,7 +148,7 @@ void prepareRecord(Surface& surface, const Record& record) {
         }
         case Opcode::ClippedText: {
             const ClippedTextRecord& r = record.clippedText;
-            ScissorRect box;
+            PixelRect box;
             if (!clippedTextScissor(r, box)) break;  // draws nothing
             prepareText(surface, r.fontSize, r.flags, r.text, false);
             break;
@@ -155,11 +160,7 @@ void prepareRecord(Surface& surface, const Record& record) {
 }  // namespace
 
 void beginFrame(Surface& surface, std::int32_t background) {
-    drawStats() = DrawStats{};
-    // A memory frame draws straight into the buffer the platform presents.
-    if (surface.software) {
-        surface.software->setTarget(platform::beginSoftwareFrame(*surface.platform, surface.width, surface.height));
-    }
+    surface.stats = DrawStats{};
     startAtlasFrame(surface);
     surface.walk = FrameWalk{};
     surface.renderer->beginFrame(surface.width, surface.height, background);
@@ -186,7 +187,7 @@ void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t
     surface.flushBeforeWipe = flushBeforeWipe;
     Record record;
     while (reader.next(record)) executeRecord(surface, record);
-    flushBatches(*surface.renderer);
+    flushBatches(*surface.renderer, surface.stats);
     surface.flushBeforeWipe = nullptr;
     surface.walk = FrameWalk{};
 }

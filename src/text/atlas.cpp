@@ -29,7 +29,7 @@ void makeRoom(TextContext& text) {
         if (text.flushBeforeWipe) {
             text.flushBeforeWipe(text);
         } else {
-            flushBatches(*text.renderer);
+            flushBatches(*text.renderer, text.stats);
         }
     }
     resetAtlas(text);
@@ -115,7 +115,7 @@ bool placeBitmap(TextContext& text, const RasterisedGlyph& bitmap, Glyph& glyph)
     atlas.rowHeight = rowHeight;
 
     text.renderer->uploadGlyph(atlas.penX, atlas.penY, bitmap.width, bitmap.height, bitmap.pixels.data());
-    ++drawStats().atlasUploads;
+    ++text.stats.atlasUploads;
     atlas.placedThisFrame = true;
 
     const float e = static_cast<float>(atlas.edge);
@@ -191,7 +191,7 @@ void resetAtlas(TextContext& text) {
     for (auto& [key, entry] : text.fonts.table) entry.glyphs.clear();
     text.renderer->wipeAtlas();
     ++processAtlasResets;
-    ++drawStats().atlasResets;
+    ++text.stats.atlasResets;
 }
 
 }  // namespace glsurface
