@@ -80,8 +80,10 @@ public:
 };
 
 // Draws the process-wide batches, counts what was drawn in `stats` and
-// empties them; nothing when both are empty.
-inline void flushBatches(Renderer& renderer, DrawStats& stats) {
+// empties them; nothing when both are empty. Inlined into every caller: the
+// walk calls it before each immediate record, mostly finding nothing to draw,
+// and a call would cost more than that check (bench/callgrind.sh).
+[[gnu::always_inline]] inline void flushBatches(Renderer& renderer, DrawStats& stats) {
     QuadBatch& quads = quadBatch();
     GlyphBatch& glyphs = glyphBatch();
     if (quads.empty() && glyphs.empty()) return;
