@@ -33,11 +33,12 @@ bool atRasterSize(const float* p, const float* t, std::int32_t edge, const Pixel
     q.y0 = static_cast<std::int32_t>(y0);
     q.texX = static_cast<std::int32_t>(u0);
     q.texY = static_cast<std::int32_t>(v0);
-    const std::int32_t right = static_cast<std::int32_t>(clip.right());
-    const std::int32_t bottom = static_cast<std::int32_t>(clip.bottom());
-    q.box = rectFromEdges(clampTo(q.x0, clip.left, right), clampTo(q.y0, clip.top, bottom),
-                          clampTo(static_cast<std::int64_t>(x1), clip.left, right),
-                          clampTo(static_cast<std::int64_t>(y1), clip.top, bottom));
+    // The clip lies inside the frame, and x0 <= x1, y0 <= y1: the clamped
+    // edges stay in order.
+    const std::int32_t right = clip.left + clip.width, bottom = clip.top + clip.height;
+    const std::int32_t left = clampTo(q.x0, clip.left, right), top = clampTo(q.y0, clip.top, bottom);
+    q.box = PixelRect{left, top, clampTo(static_cast<std::int64_t>(x1), clip.left, right) - left,
+                      clampTo(static_cast<std::int64_t>(y1), clip.top, bottom) - top};
     return true;
 }
 

@@ -62,10 +62,12 @@ PixelRect SoftwareRenderer::rectanglePixels(float x0, float y0, float x1, float 
     std::int64_t fy0 = snapToFixed(wy0), fy1 = snapToFixed(wy1);
     if (fx0 > fx1) std::swap(fx0, fx1);
     if (fy0 > fy1) std::swap(fy0, fy1);
-    const std::int32_t right = clampTo(clip.right(), clip.left, INT32_MAX);
-    const std::int32_t bottom = clampTo(clip.bottom(), clip.top, INT32_MAX);
-    return rectFromEdges(clampTo(ceilPixel(fx0), clip.left, right), clampTo(rowAfter(fy0), clip.top, bottom),
-                         clampTo(ceilPixel(fx1), clip.left, right), clampTo(rowAfter(fy1), clip.top, bottom));
+    // The clip lies inside the frame and the corners are in order: so are
+    // the clamped edges.
+    const std::int32_t right = clip.left + clip.width, bottom = clip.top + clip.height;
+    const std::int32_t left = clampTo(ceilPixel(fx0), clip.left, right), top = clampTo(rowAfter(fy0), clip.top, bottom);
+    return PixelRect{left, top, clampTo(ceilPixel(fx1), clip.left, right) - left,
+                     clampTo(rowAfter(fy1), clip.top, bottom) - top};
 }
 
 void SoftwareRenderer::fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel,
