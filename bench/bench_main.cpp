@@ -40,7 +40,6 @@
 #include "library_layout.h"
 #include "timing.h"
 #include "windowed_comparison.h"
-#include "render/software/software_renderer.h"
 #include "renderer_comparison.h"
 #include "text/atlas_wipes.h"
 
@@ -113,15 +112,13 @@ struct Bench {
     StreamWriter stream;
     Surface surface;
 
-    // `software`: the surface draws with the software renderer (its platform
-    // part still gives the fonts).
-    bool start(bool software = false) {
+    // A headless surface of `kind` (a Software one has no GL context).
+    bool start(SurfaceKind kind = SurfaceKind::OpenGl) {
         examples::buildTableFrame(stream, kWidth, kHeight, 0);
-        if (!createSurfaceWindow(surface, 0, kWidth, kHeight, false)) {
-            std::fprintf(stderr, "no headless OpenGL surface\n");
+        if (!createSurfaceWindow(surface, 0, kWidth, kHeight, false, kind)) {
+            std::fprintf(stderr, "no headless %s surface\n", kind == SurfaceKind::Software ? "software" : "OpenGL");
             return false;
         }
-        if (software) surface.renderer = std::make_unique<SoftwareRenderer>();
         return true;
     }
     ~Bench() {
@@ -164,7 +161,7 @@ int runNoop(const Options& o) {
     for (int i = 0; i < o.warmup; ++i) b.frame();
     std::vector<double> rounds;
     for (int r = 0; r < o.rounds; ++r) rounds.push_back(medianOfFrames(o.frames, [&] { b.frame(); }));
-    const std::uint32_t glyphs = drawStats().glyphQuads;
+    const std::uint32_t glyphs = b.surface.stats.glyphQuads;
     // The frame was cleared to white and drawn on; with nothing rasterised the
     // readback holds no white at all.
     const std::uint32_t probe = b.pixel(kWidth - 3, kHeight - 3);
@@ -214,11 +211,11 @@ NoopFigures noopChild(const Options& o) {
 
 int runCallgrind(const Options& o) {
     Bench b;
-    if (!b.start(o.software)) return 1;
+    if (!b.start(o.software ? SurfaceKind::Software : SurfaceKind::OpenGl)) return 1;
     const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
     for (int i = 0; i < 3; ++i) libraryFrame(&b.surface, b.stream.data(), length);
     for (int i = 0; i < o.callgrindFrames; ++i) glsurface_bench_frame(&b.surface, b.stream.data(), length);
-    std::printf("frames %d\nglyphs_per_frame %u\n", o.callgrindFrames, drawStats().glyphQuads);
+    std::printf("frames %d\nglyphs_per_frame %u\n", o.callgrindFrames, b.surface.stats.glyphQuads);
     return 0;
 }
 
@@ -302,38 +299,105 @@ struct SideBySide {
     bool recordingIncomplete = false;
 };
 
+// The library's cold frame on the fresh surface, then its statistics once warm.
+void measureLibraryFrames(const Options& o, Bench& b, SideBySide& f) {
+    const std::uint64_t resetsBefore = atlasResetCount();
+    f.glCold = b.timedFrame();
+    f.coldStats = b.surface.stats;
+    f.distinct = b.cachedGlyphs();
+    f.coldReset = atlasResetCount() != resetsBefore;
+    for (int i = 0; i < o.warmup; ++i) b.frame();
+    f.steady = b.surface.stats;
+}
+
+// The cairo peer: the same frame drawn by cairo, laid out by the library's
+// rules (nothing at all when cairo was not found at build time).
+struct CairoPeer {
+#if GLSURFACE_BENCH_CAIRO
+    std::unique_ptr<bench::CairoFrame> frame;
+#endif
+
+    // Lays the frame out, draws it cold (timed) and warms up.
+    void start(const Options& o, Bench& b, SideBySide& f) {
+#if GLSURFACE_BENCH_CAIRO
+        const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
+        frame = std::make_unique<bench::CairoFrame>(kWidth, kHeight, kBackground, b.stream.data(), length,
+                                                    bench::layoutTextRuns(b.surface, b.stream.data(), length));
+        const auto t0 = Clock::now();
+        frame->draw();
+        f.cairoCold = msSince(t0);
+        for (int i = 0; i < o.warmup; ++i) frame->draw();
+#else
+        (void)o, (void)b, (void)f;
+#endif
+    }
+    void draw() {
+#if GLSURFACE_BENCH_CAIRO
+        frame->draw();
+#endif
+    }
+    // Its cell fill and glyph count, and its frame (with the library's frame
+    // just drawn, read from GL) as PNG when asked for.
+    void finish(const Options& o, int fillX, int fillY, SideBySide& f) {
+#if GLSURFACE_BENCH_CAIRO
+        f.cairoFill = frame->pixel(fillX, fillY);
+        f.cairoGlyphs = frame->glyphCount();
+        if (!o.pngDir.empty()) {
+            frame->writePng((o.pngDir + "/cairo-frame.png").c_str());
+            std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            bench::writeGlFramePng((o.pngDir + "/glsurface-frame.png").c_str(), kWidth, kHeight, rgba.data());
+        }
+#else
+        (void)o, (void)fillX, (void)fillY, (void)f;
+#endif
+    }
+};
+
+// The library frame's GL calls, recorded once for the minimal replay loop.
+bench::GlRecording recordLibraryFrame(Bench& b, SideBySide& f) {
+    bench::startGlRecording();
+    b.frame();
+    bench::GlRecording recording = bench::stopGlRecording();
+    f.recordedCalls = recording.calls.size(), f.recordingIncomplete = recording.unreplayable;
+    return recording;
+}
+
+// The worst allocation counts of `frame` over several calls.
+template <typename Frame>
+bench::AllocationCounts worstAllocations(int calls, Frame frame) {
+    bench::AllocationCounts worst;
+    for (int i = 0; i < calls; ++i) {
+        bench::startCountingAllocations();
+        frame();
+        const bench::AllocationCounts c = bench::stopCountingAllocations();
+        worst.operatorNew = std::max(worst.operatorNew, c.operatorNew);
+        worst.mallocs = std::max(worst.mallocs, c.mallocs);
+    }
+    return worst;
+}
+
+// A second fresh surface: process-wide state (reference fonts, font
+// configuration) is warm, so its cold frame is the per-surface cost.
+void measureSecondSurface(const Bench& b, SideBySide& f) {
+    Surface fresh;
+    if (!createSurfaceWindow(fresh, 0, kWidth, kHeight, false)) return;
+    const auto c0 = Clock::now();
+    libraryFrame(&fresh, b.stream.data(), static_cast<std::uint64_t>(b.stream.size()));
+    f.secondCold = msSince(c0);
+    for (const auto& [key, entry] : fresh.fonts.table) f.secondDistinct += entry.glyphs.size();
+    releaseSurfaceObjects(fresh);
+}
+
 bool measureSideBySide(const Options& o, SideBySide& f) {
     Bench b;
     if (!b.start()) return false;
-    const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
-
-    // Cold frame: fresh surface, fonts, atlas.
-    const std::uint64_t resetsBefore = atlasResetCount();
-    const double glCold = b.timedFrame();
-    const DrawStats coldStats = drawStats();
-    const std::size_t distinct = b.cachedGlyphs();
-    const bool coldReset = atlasResetCount() != resetsBefore;
-    for (int i = 0; i < o.warmup; ++i) b.frame();
-    const DrawStats steady = drawStats();
-
-    // The same frame for cairo, laid out by the library's rules.
-#if GLSURFACE_BENCH_CAIRO
-    const std::vector<bench::PlacedRun> runs = bench::layoutTextRuns(b.surface, b.stream.data(), length);
-    bench::CairoFrame cairo(kWidth, kHeight, kBackground, b.stream.data(), length, runs);
-    auto t0 = Clock::now();
-    cairo.draw();
-    const double cairoCold = msSince(t0);
-    for (int i = 0; i < o.warmup; ++i) cairo.draw();
-    auto cairoFrame = [&] { cairo.draw(); };
-#else
-    const double cairoCold = 0;
-    auto cairoFrame = [] {};
-#endif
-
-    // The frame's GL calls, for the minimal replay loop.
-    bench::startGlRecording();
-    b.frame();
-    const bench::GlRecording recording = bench::stopGlRecording();
+    f.streamBytes = b.stream.size();
+    measureLibraryFrames(o, b, f);
+    CairoPeer cairo;
+    cairo.start(o, b, f);
+    const bench::GlRecording recording = recordLibraryFrame(b, f);
     auto replay = [&] {
         bench::replayGl(recording);
         glFinish();
@@ -341,73 +405,26 @@ bool measureSideBySide(const Options& o, SideBySide& f) {
     for (int i = 0; i < o.warmup; ++i) replay();
 
     // Interleaved rounds, so that a noisy machine slows all three alike.
-    std::vector<double> cairoRounds, glRounds, replayRounds;
     for (int r = 0; r < o.rounds; ++r) {
-        if (kHaveCairo) cairoRounds.push_back(medianOfFrames(o.frames, cairoFrame));
-        glRounds.push_back(medianOfFrames(o.frames, [&] { b.frame(); }));
-        replayRounds.push_back(medianOfFrames(o.frames, replay));
+        if (kHaveCairo) f.cairoRounds.push_back(medianOfFrames(o.frames, [&] { cairo.draw(); }));
+        f.glRounds.push_back(medianOfFrames(o.frames, [&] { b.frame(); }));
+        f.replayRounds.push_back(medianOfFrames(o.frames, replay));
     }
 
     // Allocations inside the frame call, over several steady frames.
-    bench::AllocationCounts worst;
-    for (int i = 0; i < 10; ++i) {
-        bench::startCountingAllocations();
-        b.frame();
-        const bench::AllocationCounts c = bench::stopCountingAllocations();
-        worst.operatorNew = std::max(worst.operatorNew, c.operatorNew);
-        worst.mallocs = std::max(worst.mallocs, c.mallocs);
-    }
+    f.worst = worstAllocations(10, [&] { b.frame(); });
 
     b.frame();
     // A cell fill (second data row, right inset of the last column), away from text and grid.
     const int fillX = static_cast<int>(examples::tableShape(kWidth, kHeight).right()) - 3;
     const int fillY = 2 * static_cast<int>(examples::kTableRowHeight) + 2;
-    const std::uint32_t glFill = b.pixel(fillX, fillY);
-#if GLSURFACE_BENCH_CAIRO
-    const std::uint32_t cairoFill = cairo.pixel(fillX, fillY);
-    if (!o.pngDir.empty()) {
-        cairo.writePng((o.pngDir + "/cairo-frame.png").c_str());
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        bench::writeGlFramePng((o.pngDir + "/glsurface-frame.png").c_str(), kWidth, kHeight, rgba.data());
-    }
-    const std::size_t cairoGlyphs = cairo.glyphCount();
-#else
-    const std::uint32_t cairoFill = 0;
-    const std::size_t cairoGlyphs = 0;
-#endif
+    f.glFill = b.pixel(fillX, fillY);
+    cairo.finish(o, fillX, fillY, f);
 
     // The same count for the replayed GL calls alone: what Mesa allocates.
-    bench::startCountingAllocations();
-    replay();
-    const bench::AllocationCounts replayCounts = bench::stopCountingAllocations();
-
-    // A second fresh surface: process-wide state (reference fonts, font
-    // configuration) is warm, so its cold frame is the per-surface cost.
-    double secondCold = 0;
-    std::size_t secondDistinct = 0;
-    {
-        Surface fresh;
-        if (createSurfaceWindow(fresh, 0, kWidth, kHeight, false)) {
-            const auto c0 = Clock::now();
-            libraryFrame(&fresh, b.stream.data(), length);
-            secondCold = msSince(c0);
-            for (const auto& [key, entry] : fresh.fonts.table) secondDistinct += entry.glyphs.size();
-            releaseSurfaceObjects(fresh);
-        }
-    }
-
-    const NoopFigures noop = noopChild(o);
-
-    f.cairoRounds = cairoRounds, f.glRounds = glRounds, f.replayRounds = replayRounds;
-    f.cairoCold = cairoCold, f.glCold = glCold;
-    f.glFill = glFill, f.cairoFill = cairoFill, f.cairoGlyphs = cairoGlyphs;
-    f.noop = noop, f.worst = worst, f.replayCounts = replayCounts;
-    f.steady = steady, f.coldStats = coldStats, f.distinct = distinct, f.coldReset = coldReset;
-    f.secondCold = secondCold, f.secondDistinct = secondDistinct;
-    f.streamBytes = b.stream.size();
-    f.recordedCalls = recording.calls.size(), f.recordingIncomplete = recording.unreplayable;
+    f.replayCounts = worstAllocations(1, replay);
+    measureSecondSurface(b, f);
+    f.noop = noopChild(o);
     return true;
 }
 

@@ -191,13 +191,13 @@ void run(const Scenario& scenario, const Options& options) {
         bytes = w.size();
         const auto t0 = std::chrono::steady_clock::now();
         glsurface::drawFrame(surface, w.data(), w.size(), 0);
-        glsurface::flushBatches(*surface.renderer);
+        glsurface::flushBatches(*surface.renderer, surface.stats);
         std::uint8_t pixel[4];
-        surface.renderer->readPixels(0, 0, 1, 1, pixel);  // waits for the frame
+        surface.renderer->readPixels(0, 0, 1, 1, pixel, 4, glsurface::PixelOrder::Rgba);  // waits for the frame
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (frames == 0) first = seconds;
         total += seconds;
-        wipes += glsurface::drawStats().atlasResets;
+        wipes += surface.stats.atlasResets;
         if (frames == 1) afterSecond = statusBytes("VmRSS:");
         if (total > options.maxSeconds) {
             ++frames;

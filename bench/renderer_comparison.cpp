@@ -15,7 +15,6 @@
 #include "frame/surface.h"
 #include "glsurface/stream_writer.hpp"
 #include "platform/gl.h"
-#include "render/software/software_renderer.h"
 
 #include "timing.h"
 
@@ -25,14 +24,12 @@ namespace {
 
 constexpr std::int32_t kBackground = 0xFFFFFF;
 
-// A headless surface (its platform part gives the fonts) drawing with the
-// renderer asked for.
+// A headless surface of either kind (a Software one has no GL context).
 struct TableSurface {
     Surface surface;
     bool ok = false;
-    TableSurface(std::int32_t width, std::int32_t height, bool software) {
-        ok = createSurfaceWindow(surface, 0, width, height, false);
-        if (ok && software) surface.renderer = std::make_unique<SoftwareRenderer>();
+    TableSurface(std::int32_t width, std::int32_t height, SurfaceKind kind) {
+        ok = createSurfaceWindow(surface, 0, width, height, false, kind);
     }
     ~TableSurface() {
         if (ok) releaseSurfaceObjects(surface);
@@ -43,7 +40,8 @@ struct TableSurface {
     }
     std::vector<std::uint8_t> pixels() {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(surface.width) * surface.height * 4u);
-        surface.renderer->readPixels(0, 0, surface.width, surface.height, rgba.data());
+        surface.renderer->readPixels(0, 0, surface.width, surface.height, rgba.data(),
+                                     static_cast<std::size_t>(surface.width) * 4, PixelOrder::Rgba);
         return rgba;
     }
 };
@@ -57,11 +55,11 @@ RendererFigures compareRenderers(std::int32_t width, std::int32_t height, int ro
     StreamWriter w;
     examples::buildTableFrame(w, width, height, 0);
 
-    TableSurface gl(width, height, false), soft(width, height, true);
+    TableSurface gl(width, height, SurfaceKind::OpenGl), soft(width, height, SurfaceKind::Software);
     if (!gl.ok || !soft.ok) return f;
     for (int i = 0; i <= warmup; ++i) gl.frame(w, true);
     for (int i = 0; i <= warmup; ++i) soft.frame(w, false);
-    f.glyphs = drawStats().glyphQuads;
+    f.glyphs = soft.surface.stats.glyphQuads;
 
 #if GLSURFACE_BENCH_CAIRO
     const std::uint64_t length = static_cast<std::uint64_t>(w.size());

@@ -184,9 +184,10 @@ bool atlasWipeFrames(Display* x, int frames) {
         wipeFrame(w, i);
         const std::uint64_t n = static_cast<std::uint64_t>(w.size());
         glsurface::drawFrame(surface, w.data(), n, 0);
-        resets += glsurface::drawStats().atlasResets;
+        resets += surface.stats.atlasResets;
         if (i % 25 != 0) return;
-        surface.renderer->readPixels(0, 0, kW, kH, rgba.data());
+        surface.renderer->readPixels(0, 0, kW, kH, rgba.data(), static_cast<std::size_t>(kW) * 4,
+                                     glsurface::PixelOrder::Rgba);
         for (int y = 150; y < 200; ++y) {
             for (int px = 200; px < 400; ++px) {
                 const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + px) * 4];

@@ -43,7 +43,7 @@ Window openWindow(Display* display, int width, int height) {
 struct WindowSurface {
     Surface surface;
     bool ok = false;
-    WindowSurface(Window parent, std::int32_t width, std::int32_t height, RendererKind kind) {
+    WindowSurface(Window parent, std::int32_t width, std::int32_t height, SurfaceKind kind) {
         ok = createSurfaceWindow(surface, static_cast<std::uintptr_t>(parent), width, height, true, kind);
     }
     ~WindowSurface() {
@@ -99,8 +99,8 @@ WindowedFigures compareInWindows(std::int32_t width, std::int32_t height, int ro
     const Window softWindow = openWindow(display, width, height);
     const Window glWindow = openWindow(display, width, height);
     {
-        WindowSurface soft(softWindow, width, height, RendererKind::Software);
-        WindowSurface gl(glWindow, width, height, RendererKind::OpenGl);
+        WindowSurface soft(softWindow, width, height, SurfaceKind::Software);
+        WindowSurface gl(glWindow, width, height, SurfaceKind::OpenGl);
         if (soft.ok && gl.ok) {
             for (int i = 0; i <= warmup; ++i) soft.frame(w), gl.frame(w);
 #if GLSURFACE_BENCH_CAIRO

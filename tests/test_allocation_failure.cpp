@@ -183,7 +183,8 @@ TEST(AllocationFailure, AFailedFrameIsAbandonedAndTheNextOneDraws) {
                     << "allocation " << n;
             }
             gpu_render(handle, check.data(), check.size(), 0, 0);
-            surface->renderer->readPixels(0, 0, kWidth, kHeight, actual.data());
+            surface->renderer->readPixels(0, 0, kWidth, kHeight, actual.data(), static_cast<std::size_t>(kWidth) * 4,
+                                          glsurface::PixelOrder::Rgba);
             ASSERT_TRUE(actual == expected.rgba) << "the frame after allocation " << n << " failed";
         },
         everyOne);

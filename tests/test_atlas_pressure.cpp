@@ -18,7 +18,6 @@
 
 namespace {
 
-using glsurface::drawStats;
 using glsurface::FrameImage;
 using glsurface::StreamWriter;
 using glsurface::test::framesEqual;
@@ -44,7 +43,9 @@ public:
         image.width = surface_.width;
         image.height = surface_.height;
         image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-        surface_.renderer->readPixels(0, 0, image.width, image.height, image.rgba.data());
+        surface_.renderer->readPixels(0, 0, image.width, image.height, image.rgba.data(),
+                                      static_cast<std::size_t>(image.width) * 4, glsurface::PixelOrder::Rgba);
+        image.stats = surface_.stats;
         return image;
     }
 
@@ -110,8 +111,8 @@ TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
                               text);
             }
             const FrameImage first = s.draw(w);
-            EXPECT_EQ(drawStats().atlasResets, 0u) << opcode << " at " << size;
-            EXPECT_LE(drawStats().atlasUploads, 3u) << opcode << " at " << size << ": the I, W and the ellipsis";
+            EXPECT_EQ(first.stats.atlasResets, 0u) << opcode << " at " << size;
+            EXPECT_LE(first.stats.atlasUploads, 3u) << opcode << " at " << size << ": the I, W and the ellipsis";
             const LitRun stem = firstLitRun(first, 200);
             EXPECT_LE(stem.x0, 300 + static_cast<int>(0.05f * size)) << opcode << " at " << size;
             const int width = stem.x1 - stem.x0;  // cut by the frame's right edge at 5000
@@ -120,7 +121,7 @@ TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
             EXPECT_EQ(lit(first, stem.x0, 100, stem.x1, 300), width * 200)
                 << opcode << " at " << size << ": the stem is drawn at its full size";
             const FrameImage second = s.draw(w);
-            EXPECT_EQ(drawStats().atlasUploads, 0u) << opcode << " at " << size;
+            EXPECT_EQ(second.stats.atlasUploads, 0u) << opcode << " at " << size;
             EXPECT_TRUE(framesEqual(second, first)) << opcode << " at " << size;
         }
     }
@@ -165,9 +166,9 @@ TEST(AtlasPressure, AWipeBetweenTextsKeepsFillsBeneathTheirTexts) {
         FrameSurface expectedSurface(300, 120), actualSurface(300, 120);
         ASSERT_TRUE(expectedSurface.ok() && actualSurface.ok());
         const FrameImage expected = expectedSurface.draw(plain);
-        ASSERT_EQ(drawStats().atlasResets, 0u);
+        ASSERT_EQ(expected.stats.atlasResets, 0u);
         const FrameImage actual = actualSurface.draw(pressed);
-        EXPECT_GE(drawStats().atlasResets, 1u) << "the large glyphs should need the atlas more than once";
+        EXPECT_GE(actual.stats.atlasResets, 1u) << "the large glyphs should need the atlas more than once";
         EXPECT_GT(lit(expected, 0, 0, 200, 120), 1000);
         EXPECT_TRUE(framesEqual(actual, expected)) << "variant " << variant;
     }
@@ -196,10 +197,10 @@ TEST(AtlasPressure, WipesPerFrameAreBoundedAndTheNextFrameFits) {
     for (int frame = 0; frame < 3; ++frame) {
         const FrameImage image = s.draw(w);
         if (frame == 0) {
-            EXPECT_LE(drawStats().atlasResets, bound);
+            EXPECT_LE(image.stats.atlasResets, bound);
         } else {
-            EXPECT_EQ(drawStats().atlasResets, 0u) << "frame " << frame;
-            EXPECT_EQ(drawStats().atlasUploads, 0u) << "frame " << frame;
+            EXPECT_EQ(image.stats.atlasResets, 0u) << "frame " << frame;
+            EXPECT_EQ(image.stats.atlasUploads, 0u) << "frame " << frame;
         }
         for (int row = 0; row < kRows; ++row) {
             EXPECT_GT(lit(image, 0, row * kCell, kColumns * kCell, (row + 1) * kCell), 10000)

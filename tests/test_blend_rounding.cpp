@@ -178,7 +178,8 @@ std::vector<std::uint8_t> drawGrid(glsurface::Renderer& renderer, std::int32_t a
     renderer.uploadGlyph(0, 0, kWidth, kHeight, texels.data());
     renderer.drawBatches(quads, glyphs);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth * kHeight) * 4, 0);
-    renderer.readPixels(0, 0, kWidth, kHeight, rgba.data());
+    renderer.readPixels(0, 0, kWidth, kHeight, rgba.data(), static_cast<std::size_t>(kWidth) * 4,
+                        glsurface::PixelOrder::Rgba);
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < pixels; ++i)
         for (std::size_t ch = 0; ch < 3; ++ch) out.push_back(rgba[4 * i + ch]);

@@ -16,7 +16,6 @@ namespace {
 using Commands = glsurface::test::RendererTest;
 
 using glsurface::DrawStats;
-using glsurface::drawStats;
 using glsurface::OffscreenOptions;
 using glsurface::StreamWriter;
 using glsurface::test::outsideIs;
@@ -40,7 +39,7 @@ TEST_P(Commands, FillOnlyRectanglesDrawInRecordOrderWithOneDrawCall) {
     EXPECT_TRUE(regionIs(image, 10, 0, 20, 10, kGreen));
     EXPECT_TRUE(regionIs(image, 20, 0, 40, 10, 0x123456));
     EXPECT_TRUE(outsideIs(image, 0, 0, 40, 10, kBlack));
-    const DrawStats s = drawStats();
+    const DrawStats s = image.stats;
     EXPECT_EQ(s.drawCalls, 1u);
     EXPECT_EQ(s.flushes, 1u);
     EXPECT_EQ(s.solidQuads, 3u);
@@ -54,8 +53,8 @@ TEST_P(Commands, FlushRecordSplitsTheBatch) {
     EXPECT_TRUE(regionIs(image, 0, 0, 4, 4, kRed));
     EXPECT_TRUE(regionIs(image, 4, 0, 8, 4, kGreen));
     // The second Flush and the final one find nothing pending and do not count.
-    EXPECT_EQ(drawStats().flushes, 2u);
-    EXPECT_EQ(drawStats().drawCalls, 2u);
+    EXPECT_EQ(image.stats.flushes, 2u);
+    EXPECT_EQ(image.stats.drawCalls, 2u);
 }
 
 // A pending red fill over the whole frame, then one rectangle of each case at
@@ -85,9 +84,9 @@ TEST_P(Commands, FillAndBorderCases) {
             EXPECT_EQ(rgbAt(image, 11, i), c.ring) << "right ring at y " << i;
         }
         EXPECT_TRUE(outsideIs(image, 2, 2, 12, 12, kRed));
-        EXPECT_EQ(drawStats().drawCalls, c.drawCalls);
-        EXPECT_EQ(drawStats().solidQuads, c.solidQuads);
-        EXPECT_EQ(drawStats().flushes, 1u);
+        EXPECT_EQ(image.stats.drawCalls, c.drawCalls);
+        EXPECT_EQ(image.stats.solidQuads, c.solidQuads);
+        EXPECT_EQ(image.stats.flushes, 1u);
     }
 }
 
@@ -100,8 +99,8 @@ TEST_P(Commands, BothColoursNegativeKeepsTheBatchWhole) {
     EXPECT_TRUE(regionIs(image, 5, 5, 10, 10, kGreen));
     EXPECT_TRUE(regionIs(image, 5, 0, 10, 5, kBlack));
     EXPECT_TRUE(regionIs(image, 0, 5, 5, 10, kBlack));
-    EXPECT_EQ(drawStats().drawCalls, 1u);
-    EXPECT_EQ(drawStats().solidQuads, 2u);
+    EXPECT_EQ(image.stats.drawCalls, 1u);
+    EXPECT_EQ(image.stats.solidQuads, 2u);
 }
 
 TEST_P(Commands, BorderedRectangleLiesOverPendingFillsAndUnderLaterOnes) {
@@ -117,7 +116,7 @@ TEST_P(Commands, BorderedRectangleLiesOverPendingFillsAndUnderLaterOnes) {
     EXPECT_EQ(rgbAt(image, 0, 0), kBlue);
     EXPECT_EQ(rgbAt(image, 19, 0), kBlue);
     EXPECT_EQ(rgbAt(image, 0, 19), kBlue);
-    EXPECT_EQ(drawStats().flushes, 2u);
+    EXPECT_EQ(image.stats.flushes, 2u);
 }
 
 // The frame is a power of two wide and high so that the pixel centres the
@@ -208,7 +207,7 @@ TEST_P(Commands, WideLineCoversItsWidth) {
     EXPECT_TRUE(regionIs(image, 4, 8, 28, 12, kWhite));
     EXPECT_TRUE(regionIs(image, 0, 0, 32, 7, kBlack));
     EXPECT_TRUE(regionIs(image, 0, 13, 32, 20, kBlack));
-    EXPECT_EQ(drawStats().drawCalls, 1u);
+    EXPECT_EQ(image.stats.drawCalls, 1u);
 }
 
 TEST_P(Commands, WalkEndsAtTheFirstByteThatIsNotAWholeRecord) {
@@ -232,7 +231,7 @@ TEST_P(Commands, WalkEndsAtTheFirstByteThatIsNotAWholeRecord) {
         const auto image = render(w, 16, 16);
         EXPECT_TRUE(regionIs(image, 0, 0, 8, 8, kRed));
         EXPECT_TRUE(outsideIs(image, 0, 0, 8, 8, kBlack));
-        EXPECT_EQ(drawStats().drawCalls, 1u);
+        EXPECT_EQ(image.stats.drawCalls, 1u);
     }
 }
 
@@ -258,8 +257,8 @@ TEST_P(Commands, EmptyOrStoppedStreamDrawsNothingAndDoesNotFlush) {
         SCOPED_TRACE(c.name);
         const auto image = render(c.bytes, 8, 8, over(0x336699));
         EXPECT_TRUE(regionIs(image, 0, 0, 8, 8, 0x336699));
-        EXPECT_EQ(drawStats().flushes, 0u);
-        EXPECT_EQ(drawStats().drawCalls, 0u);
+        EXPECT_EQ(image.stats.flushes, 0u);
+        EXPECT_EQ(image.stats.drawCalls, 0u);
     }
 }
 
@@ -301,8 +300,9 @@ TEST_P(Commands, BatchesStartEmptyAndKeepTheirStorage) {
     glyphs.positions.append({0, 0, 16, 0, 16, 16, 0, 16});
     glyphs.texcoords.append({0, 0, 1, 0, 1, 1, 0, 1});
     glyphs.colours.append({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
-    EXPECT_TRUE(regionIs(render(std::vector<std::uint8_t>{}, 16, 16), 0, 0, 16, 16, kBlack));
-    EXPECT_EQ(drawStats().flushes, 0u);
+    const auto empty = render(std::vector<std::uint8_t>{}, 16, 16);
+    EXPECT_TRUE(regionIs(empty, 0, 0, 16, 16, kBlack));
+    EXPECT_EQ(empty.stats.flushes, 0u);
 
     StreamWriter many;
     for (int i = 0; i < 500; ++i) many.rectangle(float(i % 16), 0, 1, 1, i);
@@ -344,10 +344,10 @@ TEST_P(Commands, FillAfterTextIsBeneathItUnlessAFlushStandsBetween) {
 TEST_P(Commands, AtlasIsBoundAtMostOncePerFrameByTheFlushes) {
     StreamWriter w;
     for (int i = 0; i < 4; ++i) w.textBox(0, float(10 * i), 60, 10, kWhite, 9.0f, 0, "ab").flush();
-    render(w, 60, 40);
-    EXPECT_EQ(drawStats().flushes, 4u);
-    EXPECT_GT(drawStats().glyphQuads, 0u);
-    EXPECT_LE(drawStats().textureBinds, 1u);
+    const auto image = render(w, 60, 40);
+    EXPECT_EQ(image.stats.flushes, 4u);
+    EXPECT_GT(image.stats.glyphQuads, 0u);
+    EXPECT_LE(image.stats.textureBinds, 1u);
 }
 
 GLSURFACE_ON_BOTH_RENDERERS(Commands);

@@ -234,7 +234,7 @@ TEST_P(Hostile, HostileRecordsInOneFrameThroughTheProbe) {
     writeSentinel(w);
     const std::vector<std::uint8_t> bytes = w.bytes();
     EXPECT_EQ(rgbAt(renderExact(bytes), 58, 58), kSentinel);
-    if (GetParam() != glsurface::RendererKind::OpenGl) return;
+    if (GetParam() != glsurface::SurfaceKind::OpenGl) return;
     std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
     std::memcpy(exact.get(), bytes.data(), bytes.size());
     EXPECT_EQ(gpu_probe_pixel(exact.get(), static_cast<std::int32_t>(bytes.size()), kSize, kSize, 58, 58) & 0xFFFFFFu,
@@ -256,7 +256,7 @@ TEST(Hostile, RejectedSizesDrawNothing) {
             for (int x = x0; x < x1; ++x) n += rgbAt(image, x, y) == rgb ? 1 : 0;
         return n;
     };
-    glsurface::RendererKind kind = glsurface::RendererKind::OpenGl;
+    glsurface::SurfaceKind kind = glsurface::SurfaceKind::OpenGl;
     auto render = [&kind](const StreamWriter& w) {
         FrameImage image;
         OffscreenOptions options;
@@ -265,9 +265,9 @@ TEST(Hostile, RejectedSizesDrawNothing) {
         return image;
     };
     const std::u16string text(10, u'H');
-    for (glsurface::RendererKind each : {glsurface::RendererKind::OpenGl, glsurface::RendererKind::Software}) {
+    for (glsurface::SurfaceKind each : {glsurface::SurfaceKind::OpenGl, glsurface::SurfaceKind::Software}) {
         kind = each;
-        SCOPED_TRACE(each == glsurface::RendererKind::OpenGl ? "OpenGL renderer" : "software renderer");
+        SCOPED_TRACE(each == glsurface::SurfaceKind::OpenGl ? "OpenGL renderer" : "software renderer");
         for (float bad : {0.0f, -1.0f, -0.0f, -1e9f, kNaN, -kInf, 0.5f}) {
             // Clipped text: first one over the whole frame, whose scissor box
             // OpenGL keeps, then the one with no pixel in its clip.

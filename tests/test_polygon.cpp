@@ -18,10 +18,9 @@ namespace {
 // Every pixel test of this file runs on both renderers.
 using Polygon = glsurface::test::RendererTest;
 
-using glsurface::drawStats;
 using glsurface::FrameImage;
 using glsurface::PolygonBounds;
-using glsurface::ScissorBox;
+using glsurface::PixelRect;
 using glsurface::StreamWriter;
 using glsurface::test::outputPath;
 using glsurface::test::regionIs;
@@ -197,8 +196,8 @@ TEST_P(Polygon, DrawsNothingButStillFlushes) {
         const auto image = render(w, kSize, kSize);
         EXPECT_TRUE(regionIs(image, 0, 0, 8, 8, kBlue));
         EXPECT_TRUE(glsurface::test::outsideIs(image, 0, 0, 8, 8, kBlack));
-        EXPECT_EQ(drawStats().flushes, 1u);
-        EXPECT_EQ(drawStats().drawCalls, c.drawCalls);
+        EXPECT_EQ(image.stats.flushes, 1u);
+        EXPECT_EQ(image.stats.drawCalls, c.drawCalls);
     }
 }
 
@@ -242,23 +241,26 @@ TEST(PolygonGeometry, BoundsAndWholePixelScissorBox) {
         const char* name;
         std::int32_t height;
         PolygonBounds bounds;
-        ScissorBox box;
+        PixelRect box;        // rows from the top
+        std::int32_t glRow;   // its lowest row counted from the bottom of a frame `height` rows high
     } cases[] = {
         // Columns left..right and rows top-1..bottom-1 (top down), inclusive.
-        {"whole pixels", 100, {2, 3, 10, 12}, {2, 88, 9, 10}},
-        {"fractional", 100, {2.5f, 3.2f, 9.1f, 11.7f}, {2, 88, 9, 10}},
-        {"negative", 100, {-5.5f, -3.5f, -1.2f, -0.5f}, {-6, 100, 6, 5}},
-        {"single point", 32, {7, 7, 7, 7}, {7, 25, 1, 1}},
-        {"beyond int32", 100, {-3e9f, -3e9f, 3e9f, 3e9f}, {INT32_MIN, 100 - INT32_MAX, INT32_MAX, INT32_MAX}},
-        {"infinities", 50, {-kInf, -kInf, kInf, kInf}, {INT32_MIN, 50 - INT32_MAX, INT32_MAX, INT32_MAX}},
-        {"all far below", 50, {1, 3e9f, 2, 4e9f}, {1, 50 - INT32_MAX, 2, 1}},
+        {"whole pixels", 100, {2, 3, 10, 12}, {2, 2, 9, 10}, 88},
+        {"fractional", 100, {2.5f, 3.2f, 9.1f, 11.7f}, {2, 2, 9, 10}, 88},
+        {"negative", 100, {-5.5f, -3.5f, -1.2f, -0.5f}, {-6, -5, 6, 5}, 100},
+        {"single point", 32, {7, 7, 7, 7}, {7, 6, 1, 1}, 25},
+        // Saturated: the bottom edge stays exact, the top gives way.
+        {"beyond int32", 100, {-3e9f, -3e9f, 3e9f, 3e9f}, {INT32_MIN, 0, INT32_MAX, INT32_MAX}, 100 - INT32_MAX},
+        {"infinities", 50, {-kInf, -kInf, kInf, kInf}, {INT32_MIN, 0, INT32_MAX, INT32_MAX}, 50 - INT32_MAX},
+        {"all far below", 50, {1, 3e9f, 2, 4e9f}, {1, INT32_MAX - 1, 2, 1}, 50 - INT32_MAX},
     };
     for (const Case& c : cases) {
-        const ScissorBox got = glsurface::polygonScissorBox(c.height, c.bounds);
-        EXPECT_EQ(got.x, c.box.x) << c.name;
-        EXPECT_EQ(got.y, c.box.y) << c.name;
+        const PixelRect got = glsurface::polygonPixelBox(c.bounds);
+        EXPECT_EQ(got.left, c.box.left) << c.name;
+        EXPECT_EQ(got.top, c.box.top) << c.name;
         EXPECT_EQ(got.width, c.box.width) << c.name;
         EXPECT_EQ(got.height, c.box.height) << c.name;
+        EXPECT_EQ(std::int64_t{c.height} - got.bottom(), c.glRow) << c.name;
     }
 
     PolygonBounds b{};

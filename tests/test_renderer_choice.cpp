@@ -14,7 +14,7 @@
 
 namespace {
 
-using glsurface::RendererKind;
+using glsurface::SurfaceKind;
 
 int questionsAsked = 0;
 bool softwareGl() {
@@ -26,40 +26,40 @@ bool hardwareGl() {
     return false;
 }
 
-const char* kindName(RendererKind k) { return k == RendererKind::OpenGl ? "OpenGl" : "Software"; }
+const char* kindName(SurfaceKind k) { return k == SurfaceKind::OpenGl ? "OpenGl" : "Software"; }
 
 TEST(ChooseRenderer, TableOfVariableValues) {
     struct Case {
         const char* value;
         bool (*isSoftwareGl)();
-        RendererKind expected;
+        SurfaceKind expected;
         bool asks;  // whether the OpenGL is asked about
     } cases[] = {
-        {"opengl", softwareGl, RendererKind::OpenGl, false},
-        {"OpenGL", softwareGl, RendererKind::OpenGl, false},
-        {"software", hardwareGl, RendererKind::Software, false},
-        {"SOFTWARE", hardwareGl, RendererKind::Software, false},
+        {"opengl", softwareGl, SurfaceKind::OpenGl, false},
+        {"OpenGL", softwareGl, SurfaceKind::OpenGl, false},
+        {"software", hardwareGl, SurfaceKind::Software, false},
+        {"SOFTWARE", hardwareGl, SurfaceKind::Software, false},
         // Automatic: unset, empty, "auto".
-        {nullptr, softwareGl, RendererKind::Software, true},
-        {nullptr, hardwareGl, RendererKind::OpenGl, true},
-        {"", softwareGl, RendererKind::Software, true},
-        {"", hardwareGl, RendererKind::OpenGl, true},
-        {"auto", softwareGl, RendererKind::Software, true},
-        {"auto", hardwareGl, RendererKind::OpenGl, true},
+        {nullptr, softwareGl, SurfaceKind::Software, true},
+        {nullptr, hardwareGl, SurfaceKind::OpenGl, true},
+        {"", softwareGl, SurfaceKind::Software, true},
+        {"", hardwareGl, SurfaceKind::OpenGl, true},
+        {"auto", softwareGl, SurfaceKind::Software, true},
+        {"auto", hardwareGl, SurfaceKind::OpenGl, true},
         // Anything else is automatic too.
-        {"gl", hardwareGl, RendererKind::OpenGl, true},
-        {"soft", softwareGl, RendererKind::Software, true},
-        {" software", hardwareGl, RendererKind::OpenGl, true},
-        {"software ", hardwareGl, RendererKind::OpenGl, true},
-        {"opengl2", softwareGl, RendererKind::Software, true},
-        {"\xC3\xA9", softwareGl, RendererKind::Software, true},
+        {"gl", hardwareGl, SurfaceKind::OpenGl, true},
+        {"soft", softwareGl, SurfaceKind::Software, true},
+        {" software", hardwareGl, SurfaceKind::OpenGl, true},
+        {"software ", hardwareGl, SurfaceKind::OpenGl, true},
+        {"opengl2", softwareGl, SurfaceKind::Software, true},
+        {"\xC3\xA9", softwareGl, SurfaceKind::Software, true},
         // No way to ask: OpenGL, as before the choice existed.
-        {"auto", nullptr, RendererKind::OpenGl, false},
-        {"software", nullptr, RendererKind::Software, false},
+        {"auto", nullptr, SurfaceKind::OpenGl, false},
+        {"software", nullptr, SurfaceKind::Software, false},
     };
     for (const Case& c : cases) {
         questionsAsked = 0;
-        const RendererKind got = glsurface::chooseRenderer(c.value, c.isSoftwareGl);
+        const SurfaceKind got = glsurface::chooseRenderer(c.value, c.isSoftwareGl);
         const std::string shown = c.value ? std::string("\"") + c.value + "\"" : "(unset)";
         EXPECT_EQ(got, c.expected) << shown << " gave " << kindName(got);
         EXPECT_EQ(questionsAsked, c.asks ? 1 : 0) << shown;

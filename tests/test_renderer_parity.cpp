@@ -24,11 +24,11 @@ namespace {
 
 using glsurface::FrameImage;
 using glsurface::OffscreenOptions;
-using glsurface::RendererKind;
+using glsurface::SurfaceKind;
 using glsurface::StreamWriter;
 using glsurface::test::FrameDifference;
 
-FrameImage renderWith(RendererKind kind, const StreamWriter& w, int width, int height, bool powerOfTwoText,
+FrameImage renderWith(SurfaceKind kind, const StreamWriter& w, int width, int height, bool powerOfTwoText,
                       std::int32_t background) {
     OffscreenOptions o;
     o.background = background;
@@ -80,8 +80,8 @@ std::uint64_t edgePixels(const FrameImage& image) {
 void expectParity(const char* name, const StreamWriter& w, int width, int height, bool powerOfTwoText,
                   std::int32_t background, Allowed allowed) {
     SCOPED_TRACE(name);
-    const FrameImage gl = renderWith(RendererKind::OpenGl, w, width, height, powerOfTwoText, background);
-    const FrameImage soft = renderWith(RendererKind::Software, w, width, height, powerOfTwoText, background);
+    const FrameImage gl = renderWith(SurfaceKind::OpenGl, w, width, height, powerOfTwoText, background);
+    const FrameImage soft = renderWith(SurfaceKind::Software, w, width, height, powerOfTwoText, background);
     const FrameDifference d = glsurface::test::frameDifference(soft, gl);
     const std::uint64_t edges = d.pixels == 0 ? 0 : edgePixels(gl);
     const std::uint64_t allowedPixels = edges * allowed.perTenThousandEdges / 10000;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using glsurface::PixelOrder;
 using glsurface::PixelTarget;
 using glsurface::SoftwareRenderer;
 
@@ -74,7 +75,7 @@ TEST(SoftwareRenderer, ReadPixelsCopiesTopRowFirstAndLeavesWhatLiesOutsideTheFra
     r.drawRectangle(0, 0, 4, 1, 0x102030, -1, 1.0f);  // top row
     // A 3x3 read at (2, -1): row 0 and column 4 lie outside the frame.
     std::vector<std::uint8_t> rgba(3 * 3 * 4, 0xAB);
-    r.readPixels(2, -1, 3, 3, rgba.data());
+    r.readPixels(2, -1, 3, 3, rgba.data(), 3 * 4, PixelOrder::Rgba);
     auto px = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * 3 + x) * 4]; };
     for (int x = 0; x < 3; ++x) EXPECT_EQ(px(x, 0)[0], 0xAB) << "above the frame";
     for (int y = 0; y < 3; ++y) EXPECT_EQ(px(2, y)[3], 0xAB) << "right of the frame";
@@ -84,6 +85,13 @@ TEST(SoftwareRenderer, ReadPixelsCopiesTopRowFirstAndLeavesWhatLiesOutsideTheFra
     EXPECT_EQ(px(0, 1)[3], 0xFF);
     EXPECT_EQ(px(1, 2)[0], 0x00);
     EXPECT_EQ(px(1, 2)[3], 0xFF);
+
+    // B, G, R, A into rows padded past the width: the padding stays.
+    std::vector<std::uint8_t> bgra(2 * 10, 0xAB);
+    r.readPixels(0, 0, 2, 2, bgra.data(), 10, PixelOrder::Bgra);
+    const std::uint8_t expected[2 * 10] = {0x30, 0x20, 0x10, 0xFF, 0x30, 0x20, 0x10, 0xFF, 0xAB, 0xAB,
+                                           0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xAB, 0xAB};
+    for (std::size_t i = 0; i < bgra.size(); ++i) EXPECT_EQ(bgra[i], expected[i]) << "byte " << i;
 }
 
 TEST(SoftwareRenderer, AtlasCopyTakesGlyphsInsideItOnlyAndWipesToZero) {
@@ -120,15 +128,16 @@ TEST(SoftwareRenderer, GlyphQuadBlendsEachChannelByTheMeasuredRules) {
     r.createAtlas(16);
     const std::uint8_t texels[4 * 3] = {0, 0, 0, 255, 255, 255, 26, 43, 214, 128, 1, 254};
     r.uploadGlyph(0, 0, 4, 1, texels);
-    glsurface::QuadBatch quads;
-    glsurface::GlyphBatch glyphs;
+    glsurface::clearBatches();
+    glsurface::GlyphBatch& glyphs = glsurface::glyphBatch();
     glyphs.positions.append({0, 0, 4, 0, 4, 1, 0, 1});
     glyphs.texcoords.append({0, 0, 4 / 16.0f, 0, 4 / 16.0f, 1 / 16.0f, 0, 1 / 16.0f});
     const float c[3] = {227 / 255.0f, 44 / 255.0f, 191 / 255.0f};
     for (int v = 0; v < 4; ++v) glyphs.colours.append(c, 3);
-    r.drawBatches(quads, glyphs);
+    glsurface::DrawStats stats;
+    glsurface::flushBatches(r, stats);
     std::uint8_t rgba[4 * 4];
-    r.readPixels(0, 0, 4, 1, rgba);
+    r.readPixels(0, 0, 4, 1, rgba, sizeof rgba, PixelOrder::Rgba);
     const int dst[3] = {0x98, 0xA9, 0xBA}, colour[3] = {227, 44, 191};
     for (int x = 0; x < 4; ++x) {
         for (int ch = 0; ch < 3; ++ch) {
@@ -140,6 +149,8 @@ TEST(SoftwareRenderer, GlyphQuadBlendsEachChannelByTheMeasuredRules) {
         }
     }
     EXPECT_TRUE(glyphs.empty());
+    EXPECT_EQ(stats.glyphQuads, 1u);
+    EXPECT_EQ(stats.drawCalls, 2u);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 
 namespace {
 
-using glsurface::drawStats;
 using glsurface::FontEntry;
 using glsurface::Glyph;
 using glsurface::test::TextSurface;
@@ -100,7 +99,7 @@ TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
         EXPECT_EQ(gl(s).boundTexture(), gl(s).atlasTexture());
         EXPECT_GT(g.advance, 0.0f) << "it still moves the pen";
         if (g.drawable) {
-            EXPECT_EQ(drawStats().atlasUploads, 1u);
+            EXPECT_EQ(s.surface.stats.atlasUploads, 1u);
             continue;
         }
         ++notDrawable;
@@ -108,7 +107,7 @@ TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
         EXPECT_EQ(g.texBottom, 0.0f);
         EXPECT_EQ(s.surface.atlas.penX, 0);
         EXPECT_EQ(s.surface.atlas.penY, 0);
-        EXPECT_EQ(drawStats().atlasUploads, 0u);
+        EXPECT_EQ(s.surface.stats.atlasUploads, 0u);
         EXPECT_TRUE(zeroOutside(s.atlasTexels(), {}));
     }
     EXPECT_LE(notDrawable, 1);
@@ -137,7 +136,7 @@ TEST(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
     EXPECT_EQ(s.surface.atlas.penX, x);
     EXPECT_EQ(s.surface.atlas.penY, 0);
     EXPECT_EQ(s.surface.atlas.rowHeight, tallest);
-    EXPECT_EQ(drawStats().atlasUploads, glyphs.size());
+    EXPECT_EQ(s.surface.stats.atlasUploads, glyphs.size());
 
     // Each rectangle holds exactly the rasterised bitmap, whose outer texels
     // are the empty margin; everything else, the gaps included, is zero.
@@ -209,12 +208,12 @@ TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
     for (char16_t c : std::u16string(u"abc")) s.glyph(a, c);
     for (char16_t c : std::u16string(u"xyz ")) s.glyph(b, c);
     const GLuint name = gl(s).atlasTexture();
-    ASSERT_EQ(drawStats().atlasResets, 0u);
+    ASSERT_EQ(s.surface.stats.atlasResets, 0u);
 
     // No room below the current row for anything taller than one texel.
     s.surface.atlas.penY = kAtlas - 2;
     const Glyph g = s.glyph(a, u'W');
-    EXPECT_EQ(drawStats().atlasResets, 1u);
+    EXPECT_EQ(s.surface.stats.atlasResets, 1u);
     EXPECT_EQ(gl(s).atlasTexture(), name) << "wiped in place";
     EXPECT_TRUE(placedAt(g, 0, 0));
     EXPECT_EQ(a.glyphs.size(), 1u) << "only the glyph that caused the wipe";
@@ -256,16 +255,16 @@ TEST(GlyphAtlas, ThePrePassDoesNotWipeGlyphsOfItsFrame) {
         if (!c.placedThisFrame) glsurface::startAtlasFrame(s.surface);  // 'a' is of the frame before
         s.surface.atlas.penY = kAtlas - 2;  // no room below the current row
         const int penX = s.surface.atlas.penX;
-        const std::uint32_t resets = drawStats().atlasResets;
+        const std::uint32_t resets = s.surface.stats.atlasResets;
         const Glyph* g = glsurface::addGlyph(s.surface, font, u'W', c.pass);
         if (c.wipes) {
             ASSERT_NE(g, nullptr) << name;
             EXPECT_TRUE(placedAt(*g, 0, 0)) << name;
-            EXPECT_EQ(drawStats().atlasResets, resets + 1) << name;
+            EXPECT_EQ(s.surface.stats.atlasResets, resets + 1) << name;
             EXPECT_EQ(font.glyphs.find(u'a'), nullptr) << name;
         } else {
             EXPECT_EQ(g, nullptr) << name;
-            EXPECT_EQ(drawStats().atlasResets, resets) << name;
+            EXPECT_EQ(s.surface.stats.atlasResets, resets) << name;
             EXPECT_EQ(font.glyphs.find(u'W'), nullptr) << name << ": not cached, so the walk makes it";
             EXPECT_NE(font.glyphs.find(u'a'), nullptr) << name;
             EXPECT_EQ(s.surface.atlas.penX, penX) << name;
@@ -294,11 +293,11 @@ TEST(GlyphAtlas, ABitmapLargerThanHalfTheAtlasIsMadeFromASmallerRasterSize) {
     for (int r = around - 4; r <= around + 4; ++r) {
         glsurface::resetAtlas(s.surface);
         FontEntry& font = glsurface::findOrCreateFont(s.surface, r, false);
-        const std::uint32_t uploads = drawStats().atlasUploads;
+        const std::uint32_t uploads = s.surface.stats.atlasUploads;
         const Glyph g = s.glyph(font, dash);
         EXPECT_TRUE(g.drawable) << "raster size " << r;
         EXPECT_LE(g.width, 512) << "raster size " << r;
-        EXPECT_EQ(drawStats().atlasUploads, uploads + 1) << "raster size " << r;
+        EXPECT_EQ(s.surface.stats.atlasUploads, uploads + 1) << "raster size " << r;
         EXPECT_TRUE(placedAt(g, 0, 0)) << "raster size " << r;
         const float expectedWidth = static_cast<float>(widthAt400) * static_cast<float>(r) / 400.0f;
         EXPECT_NEAR(g.quadWidth, expectedWidth, expectedWidth * 0.03f) << "raster size " << r;
@@ -331,7 +330,7 @@ TEST(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
     s.glyph(small, u'i');
     const int penX = s.surface.atlas.penX;
     const int rowHeight = s.surface.atlas.rowHeight;
-    const std::uint32_t uploads = drawStats().atlasUploads;
+    const std::uint32_t uploads = s.surface.stats.atlasUploads;
 
     struct Case {
         int width, height;
@@ -347,8 +346,8 @@ TEST(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
         EXPECT_EQ(s.surface.atlas.penX, penX);
         EXPECT_EQ(s.surface.atlas.penY, 0);
         EXPECT_EQ(s.surface.atlas.rowHeight, rowHeight);
-        EXPECT_EQ(drawStats().atlasResets, 0u);
-        EXPECT_EQ(drawStats().atlasUploads, uploads);
+        EXPECT_EQ(s.surface.stats.atlasResets, 0u);
+        EXPECT_EQ(s.surface.stats.atlasUploads, uploads);
         EXPECT_EQ(small.glyphs.size(), 2u);
     }
     const Glyph next = s.glyph(small, u'x');
@@ -378,7 +377,7 @@ TEST(GlyphAtlas, AGlyphTooLargeForTheAtlasIsDrawnSmallerWithoutAWipe) {
         if (c.rasterSize < (1 << 20)) {
             EXPECT_GT(std::max(g.quadWidth, g.quadHeight), 1023.0f) << c.what << ": drawn at its own size";
         }
-        EXPECT_EQ(drawStats().atlasResets, 0u) << c.what;
+        EXPECT_EQ(s.surface.stats.atlasResets, 0u) << c.what;
         EXPECT_EQ(small.glyphs.size(), 2u) << c.what;
     }
 }
@@ -396,14 +395,14 @@ TEST(GlyphAtlas, AGlyphIsRasterisedOnce) {
         FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
         const Glyph* first = &s.glyph(font, c.unit);
         const std::size_t cached = font.glyphs.size();
-        const glsurface::DrawStats before = drawStats();
+        const glsurface::DrawStats before = s.surface.stats;
         const std::size_t fonts = s.surface.fonts.table.size();
         const Glyph* second = &s.glyph(font, c.unit);
         EXPECT_EQ(second, first) << "raster size " << c.rasterSize;
         EXPECT_EQ(font.glyphs.size(), cached);
         EXPECT_EQ(s.surface.fonts.table.size(), fonts);
-        EXPECT_EQ(drawStats().atlasResets, before.atlasResets);
-        EXPECT_EQ(drawStats().atlasUploads, before.atlasUploads);
+        EXPECT_EQ(s.surface.stats.atlasResets, before.atlasResets);
+        EXPECT_EQ(s.surface.stats.atlasUploads, before.atlasUploads);
     }
 }
 
@@ -415,14 +414,14 @@ TEST(GlyphAtlas, HostileRasterSizesAreBounded) {
     for (std::int32_t r : {1021, 1022, 4096, 1 << 20, 1000000000, std::numeric_limits<std::int32_t>::max()}) {
         FontEntry& font = glsurface::findOrCreateFont(s.surface, r, false);
         for (char16_t c : std::u16string(u"W\u2588g")) {
-            const std::uint32_t uploads = drawStats().atlasUploads;
+            const std::uint32_t uploads = s.surface.stats.atlasUploads;
             const Glyph g = s.glyph(font, c);
             EXPECT_TRUE(g.drawable) << "raster size " << r << ", unit " << int(c);
             EXPECT_LE(std::max(g.width, g.height), 512) << "raster size " << r << ", unit " << int(c);
-            EXPECT_LE(drawStats().atlasUploads, uploads + 1u);
+            EXPECT_LE(s.surface.stats.atlasUploads, uploads + 1u);
         }
     }
-    EXPECT_EQ(drawStats().atlasResets, 0u);
+    EXPECT_EQ(s.surface.stats.atlasResets, 0u);
     EXPECT_LE(s.surface.fonts.table.size(), glsurface::kMaxFonts);
 }
 

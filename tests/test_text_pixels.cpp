@@ -296,12 +296,12 @@ TEST_P(TextPixels, TextsNeedingMoreThanOneAtlasAreAllDrawn) {
     const FrameImage frame = render(all, kWidth, kHeight, background(0xFFFFFF));
     // One wipe: the frame's glyphs fill two atlases, and the pre-pass no
     // longer wipes glyphs it placed itself.
-    ASSERT_GE(glsurface::drawStats().atlasResets, 1u) << "the frame should need more than one atlas";
+    ASSERT_GE(frame.stats.atlasResets, 1u) << "the frame should need more than one atlas";
 
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const BigRow& row = rows[r];
         const FrameImage alone = render(row.texts, kWidth, kHeight, background(0xFFFFFF));
-        ASSERT_EQ(glsurface::drawStats().atlasResets, 0u) << "row " << r << " alone fits one atlas";
+        ASSERT_EQ(alone.stats.atlasResets, 0u) << "row " << r << " alone fits one atlas";
         ASSERT_TRUE(outsideIs(alone, 0, row.y0, kWidth, row.y1, 0xFFFFFF)) << "layout: row " << r << " spills";
         // The same pixels in the row as when it is drawn alone.
         for (int y = row.y0; y < row.y1; ++y) {

@@ -340,7 +340,7 @@ namespace {
 // screen pixel for pixel as gpu_render_image renders it: the whole path from
 // the stream to the screen.
 TEST(Win32SoftwareSurface, ARenderedFrameReachesTheScreenAsTheImageShowsIt) {
-    if (glsurface::processRenderer() != glsurface::RendererKind::Software) {
+    if (glsurface::processRenderer() != glsurface::SurfaceKind::Software) {
         GTEST_SKIP() << "this process draws with OpenGL (GLSURFACE_RENDERER)";
     }
     constexpr int kW = 300, kH = 120;

@@ -210,7 +210,7 @@ TEST_F(X11Surface, SizesBelowOneGiveOnePixel) {
 TEST_F(X11Surface, DetachDestroysTheWindowAndLeavesNoContextCurrent) {
     GlsSurfaceHandle s = attach(32, 32);
     ASSERT_NE(s, nullptr);
-    if (glsurface::processRenderer() == glsurface::RendererKind::OpenGl) {
+    if (glsurface::processRenderer() == glsurface::SurfaceKind::OpenGl) {
         EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);  // attach leaves the new context current
     } else {
         EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);  // a window drawn in memory has no context

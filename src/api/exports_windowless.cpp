@@ -57,20 +57,11 @@ GLSURFACE_API int32_t GLSURFACE_CALL gpu_render_image(const uint8_t* stream, int
         glsurface::OffscreenOptions options;
         options.background = background;
         options.powerOfTwoText = powerOfTwoText != 0;
-        glsurface::FrameImage image;
-        if (!glsurface::renderOffscreen(stream, length, width, height, options, image)) {
+        // The host's buffer takes B, G, R, 255 per pixel, written by the read-back itself.
+        if (!glsurface::renderOffscreenInto(stream, length, width, height, options, pixels,
+                                            static_cast<std::size_t>(stride), glsurface::PixelOrder::Bgra)) {
             setLastError("no offscreen surface could be made");
             return GLSURFACE_IMAGE_NO_SURFACE;
-        }
-        for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* from = &image.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4];
-            uint8_t* to = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-            for (int32_t x = 0; x < width; ++x, from += 4, to += 4) {
-                to[0] = from[2];
-                to[1] = from[1];
-                to[2] = from[0];
-                to[3] = 255;
-            }
         }
         return GLSURFACE_IMAGE_OK;
     } catch (const std::bad_alloc&) {

@@ -19,7 +19,7 @@ bool withOffscreenFrame(const std::uint8_t* stream, std::int64_t length, std::in
                         const OffscreenOptions& options, Read read) {
     Surface probe;
     probe.powerOfTwoText = options.powerOfTwoText;
-    const RendererKind kind = options.renderer ? *options.renderer : processRenderer();
+    const SurfaceKind kind = options.renderer ? *options.renderer : processRenderer();
     if (!createSurfaceWindow(probe, 0, atLeastOne(width), atLeastOne(height), false, kind)) return false;
     // Released however the frame ends, a throw included.
     struct Release {
@@ -43,8 +43,18 @@ bool renderOffscreen(const std::uint8_t* stream, std::int64_t length, std::int32
     return withOffscreenFrame(stream, length, width, height, options, [&](Surface& s) {
         out.width = s.width;
         out.height = s.height;
+        out.stats = s.stats;
         out.rgba.assign(static_cast<std::size_t>(s.width) * s.height * 4, 0);
-        s.renderer->readPixels(0, 0, s.width, s.height, out.rgba.data());
+        s.renderer->readPixels(0, 0, s.width, s.height, out.rgba.data(), static_cast<std::size_t>(s.width) * 4,
+                               PixelOrder::Rgba);
+    });
+}
+
+bool renderOffscreenInto(const std::uint8_t* stream, std::int64_t length, std::int32_t width, std::int32_t height,
+                         const OffscreenOptions& options, std::uint8_t* pixels, std::size_t rowBytes,
+                         PixelOrder order) {
+    return withOffscreenFrame(stream, length, width, height, options, [&](Surface& s) {
+        s.renderer->readPixels(0, 0, s.width, s.height, pixels, rowBytes, order);
     });
 }
 
@@ -67,7 +77,7 @@ std::uint32_t probePixel(const std::uint8_t* stream, std::int64_t length, std::i
     std::uint32_t result = 0;
     ok = withOffscreenFrame(stream, length, width, height, OffscreenOptions{}, [&](Surface& s) {
         std::uint8_t px[4] = {0, 0, 0, 0};  // outside the frame: transparent black
-        if (x >= 0 && y >= 0 && x < s.width && y < s.height) s.renderer->readPixels(x, y, 1, 1, px);
+        if (x >= 0 && y >= 0 && x < s.width && y < s.height) s.renderer->readPixels(x, y, 1, 1, px, 4, PixelOrder::Rgba);
         result = (std::uint32_t(px[3]) << 24) | (std::uint32_t(px[0]) << 16) | (std::uint32_t(px[1]) << 8) | px[2];
     });
     return result;

@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "frame/surface.h"
-#include "platform/window.h"
+#include "render/polygon_geometry.h"
 #include "render/renderer.h"
-#include "render/software/software_renderer.h"
 #include "stream/stream_reader.h"
 #include "text/atlas_wipes.h"
 #include "text/font_table.h"
@@ -54,17 +53,20 @@ void drawRectangle(Surface& surface, const Record& record) {
         if (fill && record.offset >= surface.walk.fillsDrawnUntil) appendFill(r);
         return;
     }
-    flushBatches(*surface.renderer);
+    flushBatches(*surface.renderer, surface.stats);
     // A border too thin to see is left out; the fill still draws.
     const std::int32_t borderColour = drawableWidth(r.borderWidth) ? r.borderColour : kNoColour;
     if (fill || hasColour(borderColour)) {
         surface.renderer->drawRectangle(r.x, r.y, r.width, r.height, r.fillColour, borderColour, r.borderWidth);
+        surface.stats.drawCalls += (fill ? 1u : 0u) + (hasColour(borderColour) ? 1u : 0u);
     }
 }
 
 void drawLine(Surface& surface, const LineRecord& r) {
-    flushBatches(*surface.renderer);
-    if (drawableWidth(r.lineWidth)) surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
+    flushBatches(*surface.renderer, surface.stats);
+    if (!drawableWidth(r.lineWidth)) return;
+    surface.renderer->drawLine(r.x1, r.y1, r.x2, r.y2, r.lineWidth, r.colour);
+    ++surface.stats.drawCalls;
 }
 
 // The points are copied out of the stream into storage kept by the surface.
@@ -75,13 +77,16 @@ void drawPolygon(Surface& surface, const PolygonRecord& r) {
         points[2 * i] = r.x(i);
         points[2 * i + 1] = r.y(i);
     }
-    flushBatches(*surface.renderer);
+    flushBatches(*surface.renderer, surface.stats);
     surface.renderer->fillPolygon(points.data(), r.count, r.colour);
+    // Drawn as a mark and a cover pass when it has an outline at all.
+    PolygonBounds bounds;
+    if (polygonBounds(points, bounds)) surface.stats.drawCalls += 2;
 }
 
 void executeRecord(Surface& surface, const Record& record) {
     switch (record.opcode) {
-        case Opcode::Flush: flushBatches(*surface.renderer); break;
+        case Opcode::Flush: flushBatches(*surface.renderer, surface.stats); break;
         case Opcode::Line: drawLine(surface, record.line); break;
         case Opcode::Rectangle: drawRectangle(surface, record); break;
         case Opcode::Polygon: drawPolygon(surface, record.polygon); break;
@@ -124,7 +129,7 @@ public:
             }
             walk.fillsDrawnUntil = until;
         }
-        flushBatches(*surface_.renderer);
+        flushBatches(*surface_.renderer, surface_.stats);
     }
 
 private:
@@ -153,7 +158,7 @@ bool prepareRecord(Surface& surface, const Record& record) {
         }
         case Opcode::ClippedText: {
             const ClippedTextRecord& r = record.clippedText;
-            ScissorRect box;
+            PixelRect box;
             if (!clippedTextScissor(r, box)) return true;  // draws nothing
             return prepareText(surface, r.fontSize, r.flags, r.text, false);
         }
@@ -164,11 +169,7 @@ bool prepareRecord(Surface& surface, const Record& record) {
 }  // namespace
 
 void beginFrame(Surface& surface, std::int32_t background) {
-    drawStats() = DrawStats{};
-    // A memory frame draws straight into the buffer the platform presents.
-    if (surface.software) {
-        surface.software->setTarget(platform::beginSoftwareFrame(*surface.platform, surface.width, surface.height));
-    }
+    surface.stats = DrawStats{};
     startAtlasFrame(surface);
     surface.walk = FrameWalk{};
     surface.renderer->beginFrame(surface.width, surface.height, background);
@@ -194,7 +195,7 @@ void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t
         DrawAheadBeforeWipe drawAhead(surface);
         Record record;
         while (reader.next(record)) executeRecord(surface, record);
-        flushBatches(*surface.renderer);
+        flushBatches(*surface.renderer, surface.stats);
     }
     surface.walk = FrameWalk{};
 }

@@ -18,16 +18,16 @@ bool equalsIgnoringCase(const char* value, const char* lowerCase) {
 
 }  // namespace
 
-RendererKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)()) {
-    if (envValue && equalsIgnoringCase(envValue, "opengl")) return RendererKind::OpenGl;
-    if (envValue && equalsIgnoringCase(envValue, "software")) return RendererKind::Software;
+SurfaceKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)()) {
+    if (envValue && equalsIgnoringCase(envValue, "opengl")) return SurfaceKind::OpenGl;
+    if (envValue && equalsIgnoringCase(envValue, "software")) return SurfaceKind::Software;
     // Automatic. A GPU draws the many small quads of a frame better than the
     // CPU does; a CPU rasteriser behind OpenGL only adds the GL overhead.
-    return isSoftwareGl && isSoftwareGl() ? RendererKind::Software : RendererKind::OpenGl;
+    return isSoftwareGl && isSoftwareGl() ? SurfaceKind::Software : SurfaceKind::OpenGl;
 }
 
-RendererKind processRenderer() {
-    static const RendererKind kind = chooseRenderer(std::getenv("GLSURFACE_RENDERER"), platform::openGlIsSoftware);
+SurfaceKind processRenderer() {
+    static const SurfaceKind kind = chooseRenderer(std::getenv("GLSURFACE_RENDERER"), platform::openGlIsSoftware);
     return kind;
 }
 

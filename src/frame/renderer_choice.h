@@ -2,7 +2,7 @@
 // and, when that leaves the choice open, from what the OpenGL is.
 #pragma once
 
-#include "render/renderer_kind.h"
+#include "platform/window.h"
 
 namespace glsurface {
 
@@ -11,11 +11,11 @@ namespace glsurface {
 // `isSoftwareGl` says OpenGL is itself a software rasteriser (or there is
 // none), else OpenGL. `isSoftwareGl` is called only for an automatic choice;
 // a null one counts as answering false.
-RendererKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)());
+SurfaceKind chooseRenderer(const char* envValue, bool (*isSoftwareGl)());
 
 // The renderer of this process's surfaces and probes: chooseRenderer with the
 // GLSURFACE_RENDERER variable and the platform's answer, decided at the first
 // call and kept (so a surface's window never changes kind mid-process).
-RendererKind processRenderer();
+SurfaceKind processRenderer();
 
 }  // namespace glsurface

@@ -9,19 +9,13 @@
 namespace glsurface {
 
 bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
-                         bool child, RendererKind kind) {
-    const bool software = kind == RendererKind::Software;
-    surface.platform = platform::createSurfaceWindow(parent, width, height, child,
-                                                     software ? SurfaceKind::Software : SurfaceKind::OpenGl);
+                         bool child, SurfaceKind kind) {
+    surface.platform = platform::createSurfaceWindow(parent, width, height, child, kind);
     if (!surface.platform) return false;
-    surface.rendererKind = kind;
     try {
-        if (software) {
-            auto renderer = std::make_unique<SoftwareRenderer>();
-            surface.software = renderer.get();
-            surface.renderer = std::move(renderer);
+        if (kind == SurfaceKind::Software) {
+            surface.renderer = std::make_unique<SoftwareRenderer>(*surface.platform);
         } else {
-            surface.software = nullptr;
             surface.renderer = std::make_unique<OpenGlRenderer>(*surface.platform);
         }
     } catch (...) {
@@ -47,7 +41,6 @@ void releaseSurfaceObjects(Surface& surface) {
     for (auto& [key, entry] : surface.fonts.table) entry.font = nullptr;
     // The atlas went with the GL context; the renderer holds nothing more.
     surface.renderer.reset();
-    surface.software = nullptr;
 }
 
 }  // namespace glsurface

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/renderer_kind.h"
+#include "platform/window.h"
 #include "text/text_context.h"
 
 namespace glsurface {
@@ -27,8 +27,6 @@ struct Surface : TextContext {
     std::int32_t height = 0;
     bool shown = false;       // the first frame has been presented
     std::vector<float> polygonPoints;  // a polygon record's points, reused from record to record
-    RendererKind rendererKind = RendererKind::OpenGl;
-    class SoftwareRenderer* software = nullptr;  // the renderer when it draws into memory (not owned)
     FrameWalk walk;
 };
 
@@ -37,10 +35,10 @@ inline std::int32_t atLeastOne(std::int32_t v) { return v < 1 ? 1 : v; }
 
 // Creates the platform objects and the renderer of a surface; false on
 // failure (nothing left behind). `child` false: an offscreen probe surface.
-// A Software surface's window has no GL context; its frames are drawn in
-// memory and put into the window.
+// A Software surface's window has no GL context; its renderer draws each
+// frame into memory the platform hands it and puts into the window.
 bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
-                         bool child, RendererKind kind = RendererKind::OpenGl);
+                         bool child, SurfaceKind kind = SurfaceKind::OpenGl);
 
 // Releases the platform objects and fonts in their fixed order, then the
 // renderer; leaves no context current.

@@ -1,7 +1,6 @@
 // Process-wide drawing state, shared by every surface of the process (the
 // library is single-threaded by contract): the batches of pending solid and
-// glyph quads, and the counts of what the current frame asked of the
-// renderer. Storage only grows, so a steady stream of frames allocates
+// glyph quads. Storage only grows, so a steady stream of frames allocates
 // nothing here.
 //
 // Batching rule: fill-only rectangles and box texts are appended here and
@@ -43,7 +42,9 @@ struct GlyphBatch {
     }
 };
 
-// Counts of what the frame asked of the renderer, for tests and benchmarks.
+// Counts of what a surface's frame asked of its renderer, for tests and
+// benchmarks; counted above the render seam (flushBatches, the frame's
+// records, the atlas), kept per surface and reset by the frame's start.
 struct DrawStats {
     std::uint32_t flushes = 0;       // flushBatches calls that drew something
     std::uint32_t drawCalls = 0;     // primitives drawn (a glyph flush is two passes)
@@ -65,12 +66,6 @@ inline QuadBatch& quadBatch() {
 inline GlyphBatch& glyphBatch() {
     static GlyphBatch batch;
     return batch;
-}
-
-// The statistics of the current (or last) frame; reset by the frame's start.
-inline DrawStats& drawStats() {
-    static DrawStats stats;
-    return stats;
 }
 
 // Empties both batches, keeping their storage.

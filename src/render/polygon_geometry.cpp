@@ -23,18 +23,14 @@ bool polygonBounds(const float* points, std::size_t pointCount, PolygonBounds& b
     return true;
 }
 
-ScissorRect polygonPixelBox(const PolygonBounds& bounds) {
+// Sized from its bottom edge, which is exact; the top saturates first.
+PixelRect polygonPixelBox(const PolygonBounds& bounds) {
     const std::int32_t left = floorToInt32(bounds.minX);
     const std::int32_t top = floorToInt32(bounds.minY);
     const std::int32_t right = ceilToInt32(bounds.maxX);
     const std::int32_t bottom = ceilToInt32(bounds.maxY);
-    return ScissorRect{left, bottom, saturatingAdd(saturatingSub(right, left), 1),
-                       saturatingAdd(saturatingSub(bottom, top), 1)};
-}
-
-ScissorBox polygonScissorBox(std::int32_t surfaceHeight, const PolygonBounds& bounds) {
-    const ScissorRect r = polygonPixelBox(bounds);
-    return ScissorBox{r.left, saturatingSub(surfaceHeight, r.bottomEdge), r.width, r.height};
+    const std::int32_t height = saturatingAdd(saturatingSub(bottom, top), 1);
+    return PixelRect{left, saturatingSub(bottom, height), saturatingAdd(saturatingSub(right, left), 1), height};
 }
 
 }  // namespace glsurface

@@ -15,11 +15,6 @@ struct PolygonBounds {
     float minX, minY, maxX, maxY;
 };
 
-// An OpenGL scissor rectangle: bottom-up rows.
-struct ScissorBox {
-    std::int32_t x, y, width, height;
-};
-
 // Bounding box of `pointCount` points (x0, y0, x1, y1, ...). False when
 // there are fewer than three points or any coordinate is NaN: such an outline
 // draws nothing.
@@ -29,12 +24,9 @@ inline bool polygonBounds(const std::vector<float>& points, PolygonBounds& bound
     return polygonBounds(points.data(), points.size() / 2, bounds);
 }
 
-// The whole-pixel box around `bounds`, rows from the top: one column more on
-// the right and one row more above than the pixels the outline can touch.
-// Saturates instead of overflowing.
-ScissorRect polygonPixelBox(const PolygonBounds& bounds);
-
-// The same box as OpenGL scissor rectangle on a surface `surfaceHeight` rows high.
-ScissorBox polygonScissorBox(std::int32_t surfaceHeight, const PolygonBounds& bounds);
+// The whole-pixel box around `bounds`: one column more on the right and one
+// row more above than the pixels the outline can touch (the box the GL path's
+// stencil fill is measured with). Saturates instead of overflowing.
+PixelRect polygonPixelBox(const PolygonBounds& bounds);
 
 }  // namespace glsurface

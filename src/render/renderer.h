@@ -13,18 +13,14 @@
 #include <limits>
 
 #include "render/batches.h"
+#include "render/pixel_rect.h"
 
 namespace glsurface {
 
-// A scissor box in whole window pixels, rows counted from the top: columns
-// [left, left + width), rows [bottomEdge - height, bottomEdge). Given by its
-// bottom edge because that is what the callers compute exactly.
-struct ScissorRect {
-    std::int32_t left = 0;
-    std::int32_t bottomEdge = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
+// The byte order read-back writes a pixel in: R, G, B, A for tools and
+// tests, B, G, R, A as hosts take a frame (a 32-bit DIB or XImage on the
+// little-endian machines we build for).
+enum class PixelOrder { Rgba, Bgra };
 
 class Renderer {
 public:
@@ -36,11 +32,11 @@ public:
 
     // Draws the pending solid quads (opaque), then the pending glyph quads
     // (per-channel coverage from the atlas: destination times one minus
-    // coverage, plus coverage times the colour), and empties both batches.
-    // Called through flushBatches, never with both empty.
-    virtual void drawBatches(QuadBatch& quads, GlyphBatch& glyphs) = 0;
+    // coverage, plus coverage times the colour). Called through flushBatches,
+    // which empties the batches afterwards, never with both empty.
+    virtual void drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) = 0;
 
-    // A line of the given width between two points.
+    // A line of the given width (above zero) between two points.
     virtual void drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) = 0;
 
     // A rectangle filled with `fillColour` (negative: not filled), then its
@@ -53,8 +49,8 @@ public:
     // Fewer than three points or any NaN coordinate: nothing.
     virtual void fillPolygon(const float* points, std::size_t pointCount, std::int32_t colour) = 0;
 
-    // Limits what is drawn next to `box` until clearScissor.
-    virtual void setScissor(const ScissorRect& box) = 0;
+    // Limits what is drawn next to `box` (not empty) until clearScissor.
+    virtual void setScissor(const PixelRect& box) = 0;
     virtual void clearScissor() = 0;
 
     // Makes the atlas, `edge` texels square, all zero. Once per surface.
@@ -75,19 +71,37 @@ public:
     }
 
     // Waits for the frame and copies the pixels of columns [x, x + width),
-    // rows [top, top + height) into `rgba` (R, G, B, A; top row first).
-    // Pixels outside the frame are left as they are in `rgba`.
+    // rows [top, top + height) into `out`, four bytes a pixel in `order`, top
+    // row first, rows `rowBytes` apart (at least width * 4). Rgba gives the
+    // frame's alpha; Bgra writes 255, as hosts take it. Pixels outside the
+    // frame are left as they are in `out`.
     virtual void readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height,
-                            std::uint8_t* rgba) = 0;
+                            std::uint8_t* out, std::size_t rowBytes, PixelOrder order) = 0;
 };
 
-// Draws and empties the process-wide batches; nothing when both are empty.
-inline void flushBatches(Renderer& renderer) {
+// Draws the process-wide batches, counts what was drawn in `stats` and
+// empties them; nothing when both are empty. Inlined into every caller: the
+// walk calls it before each immediate record, mostly finding nothing to draw,
+// and a call would cost more than that check (bench/callgrind.sh).
+[[gnu::always_inline]] inline void flushBatches(Renderer& renderer, DrawStats& stats) {
     QuadBatch& quads = quadBatch();
     GlyphBatch& glyphs = glyphBatch();
     if (quads.empty() && glyphs.empty()) return;
     renderer.drawBatches(quads, glyphs);
-    ++drawStats().flushes;
+    ++stats.flushes;
+    if (!quads.empty()) {
+        stats.drawCalls += 1;
+        stats.solidQuads += static_cast<std::uint32_t>(quads.positions.size() / 8);
+    }
+    if (!glyphs.empty()) {
+        // The frame's first glyph flush binds the atlas, unless an atlas
+        // change (an upload or a wipe) has bound it before.
+        if (stats.glyphQuads == 0 && stats.atlasUploads == 0 && stats.atlasResets == 0) ++stats.textureBinds;
+        stats.drawCalls += 2;  // the two blending passes
+        stats.glyphQuads += static_cast<std::uint32_t>(glyphs.positions.size() / 8);
+    }
+    quads.clear();
+    glyphs.clear();
 }
 
 }  // namespace glsurface

@@ -49,7 +49,7 @@ bool placeBitmap(TextContext& text, const RasterisedGlyph& bitmap, Glyph& glyph,
     atlas.rowHeight = spot.rowHeight;
 
     text.renderer->uploadGlyph(atlas.penX, atlas.penY, bitmap.width, bitmap.height, bitmap.pixels.data());
-    ++drawStats().atlasUploads;
+    ++text.stats.atlasUploads;
     atlas.placedThisFrame = true;
 
     const float e = static_cast<float>(atlas.edge);

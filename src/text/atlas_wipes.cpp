@@ -40,7 +40,7 @@ bool wipeForRoom(TextContext& text, GlyphPass pass) {
         if (text.wipeListener) {
             text.wipeListener->flushBeforeWipe();
         } else {
-            flushBatches(*text.renderer);
+            flushBatches(*text.renderer, text.stats);
         }
     }
     resetAtlas(text);
@@ -56,7 +56,7 @@ void resetAtlas(TextContext& text) {
     for (auto& [key, entry] : text.fonts.table) entry.glyphs.clear();
     text.renderer->wipeAtlas();
     ++processAtlasResets;
-    ++drawStats().atlasResets;
+    ++text.stats.atlasResets;
 }
 
 }  // namespace glsurface

@@ -174,18 +174,20 @@ void drawTextBox(TextContext& text, const TextBoxRecord& record) {
     }
 }
 
-// Whole pixels, defined for every float. A renderer would take a negative
-// size as an error and keep the scissor it had, so it never gets one.
-bool clippedTextScissor(const ClippedTextRecord& record, ScissorRect& box) {
-    box = ScissorRect{truncToInt32(record.clipX), truncToInt32(record.clipY + record.clipHeight),
-                      truncToInt32(record.clipWidth), truncToInt32(record.clipHeight)};
-    return box.width > 0 && box.height > 0;
+// Whole pixels, defined for every float. The bottom edge is the one taken
+// exactly (as the GL path's scissor takes it); the top follows from it. An
+// empty box would draw nothing, so a renderer never gets one.
+bool clippedTextScissor(const ClippedTextRecord& record, PixelRect& box) {
+    const std::int32_t bottom = truncToInt32(record.clipY + record.clipHeight);
+    const std::int32_t height = truncToInt32(record.clipHeight);
+    box = PixelRect{truncToInt32(record.clipX), saturatingSub(bottom, height), truncToInt32(record.clipWidth), height};
+    return !box.empty();
 }
 
 void drawClippedText(TextContext& text, const ClippedTextRecord& record) {
     Renderer& renderer = *text.renderer;
-    flushBatches(renderer);  // nothing drawn earlier goes under this scissor box
-    ScissorRect box;
+    flushBatches(renderer, text.stats);  // nothing drawn earlier goes under this scissor box
+    PixelRect box;
     if (!clippedTextScissor(record, box)) return;
 
     const float fontSize = record.fontSize;
@@ -200,7 +202,7 @@ void drawClippedText(TextContext& text, const ClippedTextRecord& record) {
     record.text.copyTo(units);
     appendGlyphQuads(text, font, units, record.text.count, record.textX, baselineY, fontSize, scale, colour.r,
                      colour.g, colour.b, glyphBatch());
-    flushBatches(renderer);
+    flushBatches(renderer, text.stats);
     renderer.clearScissor();
 }
 

@@ -29,7 +29,7 @@ float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_
 
 // The clip rectangle of a clipped text in whole window pixels (defined for
 // every float); false when it holds no pixel.
-bool clippedTextScissor(const ClippedTextRecord& record, ScissorRect& box);
+bool clippedTextScissor(const ClippedTextRecord& record, PixelRect& box);
 
 // Appends one quad per drawable code unit; the pen advances for every unit.
 void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,

@@ -63,6 +63,7 @@ struct TextContext {
     // drawing walk for its duration (null: a plain flushBatches).
     WipeListener* wipeListener = nullptr;
     std::unique_ptr<Renderer> renderer;      // made with the platform surface
+    DrawStats stats;                         // of the current (or last) frame
 
     TextContext() = default;
     TextContext(const TextContext&) = delete;

@@ -34,18 +34,18 @@ bool close(std::uint32_t a, std::uint32_t b, int tolerance) { return channelDist
     return ::testing::AssertionSuccess();
 }
 
-RendererKind& rendererInUse() {
-    static RendererKind kind = RendererKind::OpenGl;
+SurfaceKind& rendererInUse() {
+    static SurfaceKind kind = SurfaceKind::OpenGl;
     return kind;
 }
 
 }  // namespace
 
-RendererKind currentRenderer() { return rendererInUse(); }
-void setCurrentRenderer(RendererKind kind) { rendererInUse() = kind; }
+SurfaceKind currentRenderer() { return rendererInUse(); }
+void setCurrentRenderer(SurfaceKind kind) { rendererInUse() = kind; }
 
-std::string rendererName(const ::testing::TestParamInfo<RendererKind>& info) {
-    return info.param == RendererKind::Software ? "Software" : "OpenGl";
+std::string rendererName(const ::testing::TestParamInfo<SurfaceKind>& info) {
+    return info.param == SurfaceKind::Software ? "Software" : "OpenGl";
 }
 
 FrameImage render(const std::vector<std::uint8_t>& bytes, int width, int height, const OffscreenOptions& options) {

@@ -11,30 +11,30 @@
 
 #include "api/offscreen.h"
 #include "glsurface/stream_writer.hpp"
-#include "render/renderer_kind.h"
+#include "platform/window.h"
 #include "support/colours.h"
 
 namespace glsurface::test {
 
 // The renderer render() draws with. Pixel tests run once per renderer: their
 // fixture (RendererTest) sets it from the test parameter.
-RendererKind currentRenderer();
-void setCurrentRenderer(RendererKind kind);
+SurfaceKind currentRenderer();
+void setCurrentRenderer(SurfaceKind kind);
 
-class RendererTest : public ::testing::TestWithParam<RendererKind> {
+class RendererTest : public ::testing::TestWithParam<SurfaceKind> {
 protected:
     void SetUp() override { setCurrentRenderer(GetParam()); }
-    void TearDown() override { setCurrentRenderer(RendererKind::OpenGl); }
+    void TearDown() override { setCurrentRenderer(SurfaceKind::OpenGl); }
 };
 
 // "OpenGl" / "Software", for test names.
-std::string rendererName(const ::testing::TestParamInfo<RendererKind>& info);
+std::string rendererName(const ::testing::TestParamInfo<SurfaceKind>& info);
 
 // Runs every TEST_P of `suite` (a RendererTest) on both renderers.
 #define GLSURFACE_ON_BOTH_RENDERERS(suite)                                                                      \
     INSTANTIATE_TEST_SUITE_P(Renderers, suite,                                                                 \
-                             ::testing::Values(::glsurface::RendererKind::OpenGl,                              \
-                                               ::glsurface::RendererKind::Software),                           \
+                             ::testing::Values(::glsurface::SurfaceKind::OpenGl,                              \
+                                               ::glsurface::SurfaceKind::Software),                           \
                              ::glsurface::test::rendererName)
 
 // Renders the writer's stream offscreen with currentRenderer() (whatever

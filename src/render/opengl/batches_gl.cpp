@@ -10,12 +10,12 @@ GLsizei vertexCount(const FloatArray& positions) { return static_cast<GLsizei>(p
 
 }  // namespace
 
-void OpenGlRenderer::drawBatches(QuadBatch& quads, GlyphBatch& glyphs) {
+void OpenGlRenderer::drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) {
     if (!quads.empty()) drawSolidQuads(quads);
     if (!glyphs.empty()) drawGlyphQuads(glyphs);
 }
 
-void OpenGlRenderer::drawSolidQuads(QuadBatch& batch) {
+void OpenGlRenderer::drawSolidQuads(const QuadBatch& batch) {
     const GLsizei n = vertexCount(batch.positions);
     glDisable(GL_BLEND);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -26,22 +26,16 @@ void OpenGlRenderer::drawSolidQuads(QuadBatch& batch) {
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glEnable(GL_BLEND);
-    batch.clear();
-
-    DrawStats& stats = drawStats();
-    stats.drawCalls += 1;
-    stats.solidQuads += static_cast<std::uint32_t>(n / 4);
 }
 
 // The first pass takes each channel's coverage out of the destination, the
 // second adds the text colour in by the same coverage.
-void OpenGlRenderer::drawGlyphQuads(GlyphBatch& batch) {
+void OpenGlRenderer::drawGlyphQuads(const GlyphBatch& batch) {
     const GLsizei n = vertexCount(batch.positions);
     glEnable(GL_TEXTURE_2D);
     if (boundTexture_ != atlasTexture_) {
         glBindTexture(GL_TEXTURE_2D, atlasTexture_);
         boundTexture_ = atlasTexture_;
-        ++drawStats().textureBinds;
     }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -63,11 +57,6 @@ void OpenGlRenderer::drawGlyphQuads(GlyphBatch& batch) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_TEXTURE_2D);
-    batch.clear();
-
-    DrawStats& stats = drawStats();
-    stats.drawCalls += 2;
-    stats.glyphQuads += static_cast<std::uint32_t>(n / 4);
 }
 
 }  // namespace glsurface

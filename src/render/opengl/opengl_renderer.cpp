@@ -1,7 +1,7 @@
 #include "render/opengl/opengl_renderer.h"
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 #include "platform/window.h"
 #include "util/colour.h"
@@ -53,7 +53,6 @@ void OpenGlRenderer::drawLine(float x1, float y1, float x2, float y2, float widt
     glVertex2f(x1, y1);
     glVertex2f(x2, y2);
     glEnd();
-    ++drawStats().drawCalls;
 }
 
 void OpenGlRenderer::drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
@@ -68,7 +67,6 @@ void OpenGlRenderer::drawRectangle(float x, float y, float width, float height, 
         glVertex2f(right, bottom);
         glVertex2f(x, bottom);
         glEnd();
-        ++drawStats().drawCalls;
     }
     if (hasColour(borderColour)) {
         setColour(borderColour);
@@ -79,14 +77,19 @@ void OpenGlRenderer::drawRectangle(float x, float y, float width, float height, 
         glVertex2f(right - 0.5f, bottom - 0.5f);
         glVertex2f(x + 0.5f, bottom - 0.5f);
         glEnd();
-        ++drawStats().drawCalls;
     }
 }
 
-// Top-down window rows to OpenGL's bottom-up rows, saturating.
-void OpenGlRenderer::setScissor(const ScissorRect& box) {
+// The box with OpenGL's rows, counted from the bottom: its lowest row is
+// the frame's height less the box's bottom edge (saturating).
+void OpenGlRenderer::scissorRows(const PixelRect& box) {
+    const std::int64_t row = std::int64_t{height_} - box.bottom();
+    glScissor(box.left, clampTo(row, INT32_MIN, INT32_MAX), box.width, box.height);
+}
+
+void OpenGlRenderer::setScissor(const PixelRect& box) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.left, saturatingSub(height_, box.bottomEdge), box.width, box.height);
+    scissorRows(box);
 }
 
 void OpenGlRenderer::clearScissor() { glDisable(GL_SCISSOR_TEST); }
@@ -100,22 +103,37 @@ void OpenGlRenderer::largestFrame(std::int32_t& width, std::int32_t& height) {
     height = dims[1] > 0 ? dims[1] : INT32_MAX;
 }
 
+// OpenGL reads rows from the bottom: the block comes in upside down and is
+// turned over in place, converted to the order asked for on the way.
 void OpenGlRenderer::readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height,
-                                std::uint8_t* rgba) {
+                                std::uint8_t* out, std::size_t rowBytes, PixelOrder order) {
+    if (width <= 0 || height <= 0) return;
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // Rows from the top for the host, from the bottom for OpenGL.
-    const std::int64_t row = static_cast<std::int64_t>(height_) - top - height;
-    const GLint glRow = row < INT32_MIN ? INT32_MIN : row > INT32_MAX ? INT32_MAX : static_cast<GLint>(row);
-    glReadPixels(x, glRow, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> swap(stride);
+    const std::int64_t lowest = static_cast<std::int64_t>(height_) - top - height;
+    if (rowBytes % 4 == 0) {
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowBytes / 4));
+        glReadPixels(x, clampTo(lowest, INT32_MIN, INT32_MAX), width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    } else {
+        // Rows a whole number of pixels apart cannot be asked for: one at a time.
+        for (std::int32_t i = 0; i < height; ++i) {
+            glReadPixels(x, clampTo(lowest + i, INT32_MIN, INT32_MAX), width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                         out + static_cast<std::size_t>(i) * rowBytes);
+        }
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
     for (std::int32_t y = 0; y < height / 2; ++y) {
-        std::uint8_t* a = rgba + static_cast<std::size_t>(y) * stride;
-        std::uint8_t* b = rgba + static_cast<std::size_t>(height - 1 - y) * stride;
-        std::copy(a, a + stride, swap.data());
-        std::copy(b, b + stride, a);
-        std::copy(swap.data(), swap.data() + stride, b);
+        std::uint8_t* a = out + static_cast<std::size_t>(y) * rowBytes;
+        std::swap_ranges(a, a + bytes, out + static_cast<std::size_t>(height - 1 - y) * rowBytes);
+    }
+    if (order == PixelOrder::Rgba) return;
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* p = out + static_cast<std::size_t>(y) * rowBytes;
+        for (std::int32_t i = 0; i < width; ++i, p += 4) {
+            std::swap(p[0], p[2]);
+            p[3] = 255;
+        }
     }
 }
 

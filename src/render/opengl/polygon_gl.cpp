@@ -42,9 +42,8 @@ void OpenGlRenderer::fillPolygon(const float* points, std::size_t pointCount, st
     if (!polygonBounds(points, pointCount, bounds)) return;
 
     // The stencil is cleared inside the box only, so earlier marks elsewhere stay.
-    const ScissorBox box = polygonScissorBox(height_, bounds);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x, box.y, box.width, box.height);
+    scissorRows(polygonPixelBox(bounds));
     glClear(GL_STENCIL_BUFFER_BIT);
 
     markInterior(points, pointCount);
@@ -52,7 +51,6 @@ void OpenGlRenderer::fillPolygon(const float* points, std::size_t pointCount, st
 
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
-    drawStats().drawCalls += 2;
 }
 
 }  // namespace glsurface

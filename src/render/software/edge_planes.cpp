@@ -38,7 +38,9 @@ bool triangleOutline(FixedVertex a, FixedVertex b, FixedVertex c, ConvexOutline&
     return true;
 }
 
-ConvexOutline foldAxisEdges(const ConvexOutline& o, ClipBox& clip) {
+ConvexOutline foldAxisEdges(const ConvexOutline& o, PixelRect& clip) {
+    std::int32_t left = clip.left, top = clip.top;
+    std::int32_t right = clampTo(clip.right(), left, INT32_MAX), bottom = clampTo(clip.bottom(), top, INT32_MAX);
     ConvexOutline rest = o;
     rest.count = 0;
     for (int i = 0; i < o.count; ++i) {
@@ -48,31 +50,32 @@ ConvexOutline foldAxisEdges(const ConvexOutline& o, ClipBox& clip) {
             const std::int64_t b = p.dcdx * kSubpixelOne;
             if (b > 0) {
                 const std::int64_t end = ceilDiv(p.c, b);
-                if (end < clip.right) clip.right = static_cast<std::int32_t>(end < clip.left ? clip.left : end);
+                if (end < right) right = static_cast<std::int32_t>(end < left ? left : end);
             } else {
                 const std::int64_t start = floorDiv(-p.c, -b) + 1;
-                if (start > clip.left) clip.left = static_cast<std::int32_t>(start > clip.right ? clip.right : start);
+                if (start > left) left = static_cast<std::int32_t>(start > right ? right : start);
             }
         } else if (p.dcdx == 0 && p.dcdy != 0) {
             // Horizontal: e(py) = c + dcdy * 256 * py > 0 in every column.
             const std::int64_t b = p.dcdy * kSubpixelOne;
             if (b > 0) {
                 const std::int64_t start = floorDiv(-p.c, b) + 1;
-                if (start > clip.top) clip.top = static_cast<std::int32_t>(start > clip.bottom ? clip.bottom : start);
+                if (start > top) top = static_cast<std::int32_t>(start > bottom ? bottom : start);
             } else {
                 const std::int64_t end = ceilDiv(p.c, -b);
-                if (end < clip.bottom) clip.bottom = static_cast<std::int32_t>(end < clip.top ? clip.top : end);
+                if (end < bottom) bottom = static_cast<std::int32_t>(end < top ? top : end);
             }
         } else {
             rest.planes[rest.count++] = p;
         }
     }
+    clip = rectFromEdges(left, top, right, bottom);
     return rest;
 }
 
-bool outlineSpan(const ConvexOutline& o, std::int32_t py, const ClipBox& clip, std::int32_t& left,
+bool outlineSpan(const ConvexOutline& o, std::int32_t py, const PixelRect& clip, std::int32_t& left,
                  std::int32_t& right) {
-    std::int64_t lo = clip.left, hi = clip.right;
+    std::int64_t lo = clip.left, hi = clip.right();
     for (int i = 0; i < o.count; ++i) {
         const EdgePlane& p = o.planes[i];
         // e(px) = r - b * px > 0

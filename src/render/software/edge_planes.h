@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "render/software/clip_box.h"
+#include "render/pixel_rect.h"
 
 namespace glsurface {
 
@@ -54,24 +54,25 @@ bool triangleOutline(FixedVertex a, FixedVertex b, FixedVertex c, ConvexOutline&
 
 // The columns [left, right) of row `py` inside the outline and the clip box;
 // false when there are none.
-bool outlineSpan(const ConvexOutline& o, std::int32_t py, const ClipBox& clip, std::int32_t& left,
+bool outlineSpan(const ConvexOutline& o, std::int32_t py, const PixelRect& clip, std::int32_t& left,
                  std::int32_t& right);
 
 // The same outline with its vertical and horizontal edges folded into the
 // clip box (they bound every row, or every column, alike) and left out of the
 // planes tested per row: an axis-aligned line becomes a plain box.
-ConvexOutline foldAxisEdges(const ConvexOutline& o, ClipBox& clip);
+ConvexOutline foldAxisEdges(const ConvexOutline& o, PixelRect& clip);
 
 // Calls span(row, left, right) for every non-empty row of the outline inside `clip`.
 template <typename Span>
-void forEachSpan(const ConvexOutline& outline, const ClipBox& clipIn, Span span) {
-    ClipBox clip = clipIn;
+void forEachSpan(const ConvexOutline& outline, const PixelRect& clipIn, Span span) {
+    PixelRect clip = clipIn;
     const ConvexOutline o = foldAxisEdges(outline, clip);
     if (clip.empty()) return;
     const std::int64_t top = o.top > clip.top ? o.top : clip.top;
-    const std::int64_t bottom = o.bottom < clip.bottom ? o.bottom : clip.bottom;
+    const std::int64_t bottom = o.bottom < clip.bottom() ? o.bottom : clip.bottom();
     if (o.count == 0) {
-        for (std::int64_t y = top; y < bottom; ++y) span(static_cast<std::int32_t>(y), clip.left, clip.right);
+        const std::int32_t right = static_cast<std::int32_t>(clip.right());
+        for (std::int64_t y = top; y < bottom; ++y) span(static_cast<std::int32_t>(y), clip.left, right);
         return;
     }
     for (std::int64_t y = top; y < bottom; ++y) {

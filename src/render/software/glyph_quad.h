@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "render/software/clip_box.h"
+#include "render/pixel_rect.h"
 #include "render/software/glyph_blend.h"
 
 namespace glsurface {
 
 struct GlyphQuad {
-    ClipBox box;         // covered pixels, clipped to the frame and scissor
+    PixelRect box;       // covered pixels, clipped to the frame and scissor (inside the frame)
     bool atRasterSize;   // texel per pixel; otherwise filtered
     std::int32_t texX = 0, texY = 0;  // atRasterSize: texel of pixel (x0, y0)
     std::int32_t x0 = 0, y0 = 0;

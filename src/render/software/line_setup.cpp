@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "render/software/window_transform.h"
 
@@ -23,28 +24,72 @@ struct EndPoint {
 EndPoint endPoint(float x, float y) { return EndPoint{x, y, x - std::floor(x) - 0.5f, y - std::floor(y) - 0.5f}; }
 
 // The rules below are written for the major axis u and the minor axis v: for a
-// line that runs mostly along x, u = x and v = y; otherwise they swap, with the
-// few differences the rasteriser has between its two cases passed in.
+// line that runs mostly along x, u = x and v = y; otherwise they swap.
 struct AxisView {
     float u, v, du, dv;  // position and offset from the pixel centre
 };
 
+// The tie-breaks the GL path's rasteriser applies per major axis, measured:
+// its y-major case is its x-major case with both axes' signs flipped in the
+// exit tests and the end offsets, and it also draws an end pixel whose
+// crossing lies exactly on the pixel's low edge.
+struct AxisRules {
+    float sign;          // +1 along x, -1 along y: flips the exit tests and end offsets
+    bool endClosedLow;   // an end crossing of exactly 0 still draws the end pixel
+};
+
+constexpr AxisRules kAlongX{1.0f, false};
+constexpr AxisRules kAlongY{-1.0f, true};
+
 // Whether the start pixel is drawn: the line leaves the diamond around its
 // pixel centre.
-bool startDrawn(const AxisView& a, float dU, float dV, float slope) {
+bool startDrawn(const AxisView& a, float dU, float dV, float slope, const AxisRules& rules) {
+    const float s = rules.sign;
     if (std::fabs(a.du) + std::fabs(a.dv) < 0.5f) return true;
-    if (nonNegative(a.du) == nonNegative(-dU)) return false;
-    if (nonNegative(-a.dv) != nonNegative(dV)) return true;
+    if (nonNegative(s * a.du) == nonNegative(-s * dU)) return false;
+    if (nonNegative(-s * a.dv) != nonNegative(s * dV)) return true;
     const float crossing = fraction(a.v) + a.du * slope;
     return crossing < 1.0f && crossing > 0.0f;
 }
 
-bool endDrawn(const AxisView& b, float dU, float dV, float slope, bool closedLow) {
+bool endDrawn(const AxisView& b, float dU, float dV, float slope, const AxisRules& rules) {
+    const float s = rules.sign;
     if (std::fabs(b.du) + std::fabs(b.dv) < 0.5f) return false;
-    if (nonNegative(b.du) != nonNegative(-dU)) return false;
-    if (nonNegative(-b.dv) == nonNegative(dV)) return true;
+    if (nonNegative(s * b.du) != nonNegative(-s * dU)) return false;
+    if (nonNegative(-s * b.dv) == nonNegative(s * dV)) return true;
     const float crossing = fraction(b.v) + b.du * slope;
-    return crossing < 1.0f && (closedLow ? crossing >= 0.0f : crossing > 0.0f);
+    return crossing < 1.0f && (rules.endClosedLow ? crossing >= 0.0f : crossing > 0.0f);
+}
+
+// The outline of a line from a to b along its major axis u, as four vertices
+// (u, v) with the width `half` on each side across v. The ends move to the
+// pixel edge where the start and end rules disagree with where they lie.
+void axisOutline(const AxisView& a, AxisView b, float dU, float dV, const AxisRules& rules, std::int64_t half,
+                 FixedVertex (&v)[4]) {
+    const float s = rules.sign;
+    const float slope = dV / dU;
+    if (b.dv == -0.5f && dV < 0.0f) b.dv = 0.5f;
+    const bool drawStart = startDrawn(a, dU, dV, slope, rules);
+    const bool drawEnd = endDrawn(b, dU, dV, slope, rules);
+    float offU = 0.0f, offEndU = 0.0f;
+    const AxisView* first = &a;  // the end the outline starts from
+    const AxisView* second = &b;
+    if (s * dU < 0.0f) {
+        // Outline from b to a.
+        first = &b;
+        second = &a;
+        if ((s * a.du <= 0.0f) != drawStart) offEndU = -a.du - s * 0.5f;
+        if ((s * b.du > 0.0f) != drawEnd) offU = -b.du - s * 0.5f;
+    } else {
+        if ((s * a.du > 0.0f) != drawStart) offU = -a.du + s * 0.5f;
+        if ((s * b.du <= 0.0f) != drawEnd) offEndU = -b.du + s * 0.5f;
+    }
+    const std::int64_t pu = snapLineToFixed(first->u + offU), pv = snapLineToFixed(first->v + offU * slope);
+    const std::int64_t qu = snapLineToFixed(second->u + offEndU), qv = snapLineToFixed(second->v + offEndU * slope);
+    v[0] = {pu, pv - half};
+    v[1] = {qu, qv - half};
+    v[2] = {qu, qv + half};
+    v[3] = {pu, pv + half};
 }
 
 }  // namespace
@@ -58,97 +103,19 @@ bool lineOutline(float x1, float y1, float x2, float y2, float width, ConvexOutl
     if (dx * dx + dy * dy == 0.0f) return false;
 
     const EndPoint a = endPoint(x1, y1);
-    EndPoint b = endPoint(x2, y2);
+    const EndPoint b = endPoint(x2, y2);
     // The width is taken in whole pixels, from one (NaN too) to 255 (the
     // widest line the GL path draws, measured).
     const float w = width > 1.0f ? (width < kMaxLineWidth ? width : kMaxLineWidth) : 1.0f;
     const std::int64_t whole = static_cast<std::int64_t>(w + 0.5f);  // halves round up
     const std::int64_t half = (whole * kSubpixelOne) / 2;
 
-    float offX = 0.0f, offY = 0.0f, offEndX = 0.0f, offEndY = 0.0f;
-    const EndPoint* first = &a;  // the end the outline starts from
-    const EndPoint* second = &b;
     FixedVertex v[4];
-
     if (std::fabs(dx) >= std::fabs(dy)) {
-        const float slope = dy / dx;
-        if (b.dy == -0.5f && dy < 0.0f) b.dy = 0.5f;
-        const bool drawStart = startDrawn(AxisView{a.x, a.y, a.dx, a.dy}, dx, dy, slope);
-        const bool drawEnd = endDrawn(AxisView{b.x, b.y, b.dx, b.dy}, dx, dy, slope, false);
-        if (dx < 0.0f) {
-            // Outline from the right end (b) to the left end (a).
-            first = &b;
-            second = &a;
-            if ((a.dx <= 0.0f) != drawStart) {
-                offEndX = -a.dx - 0.5f;
-                offEndY = offEndX * slope;
-            }
-            if ((b.dx > 0.0f) != drawEnd) {
-                offX = -b.dx - 0.5f;
-                offY = offX * slope;
-            }
-        } else {
-            if ((a.dx > 0.0f) != drawStart) {
-                offX = -a.dx + 0.5f;
-                offY = offX * slope;
-            }
-            if ((b.dx <= 0.0f) != drawEnd) {
-                offEndX = -b.dx + 0.5f;
-                offEndY = offEndX * slope;
-            }
-        }
-        const std::int64_t px = snapLineToFixed(first->x + offX), py = snapLineToFixed(first->y + offY);
-        const std::int64_t qx = snapLineToFixed(second->x + offEndX), qy = snapLineToFixed(second->y + offEndY);
-        v[0] = {px, py - half};
-        v[1] = {qx, qy - half};
-        v[2] = {qx, qy + half};
-        v[3] = {px, py + half};
+        axisOutline({a.x, a.y, a.dx, a.dy}, {b.x, b.y, b.dx, b.dy}, dx, dy, kAlongX, half, v);
     } else {
-        const float slope = dx / dy;
-        if (b.dx == -0.5f && dx < 0.0f) b.dx = 0.5f;
-        // Along y the roles of the axes swap; the start and end tests mirror.
-        const bool drawStart = [&] {
-            if (std::fabs(a.dx) + std::fabs(a.dy) < 0.5f) return true;
-            if (nonNegative(-a.dy) == nonNegative(dy)) return false;
-            if (nonNegative(a.dx) != nonNegative(-dx)) return true;
-            const float crossing = fraction(a.x) + a.dy * slope;
-            return crossing < 1.0f && crossing > 0.0f;
-        }();
-        const bool drawEnd = [&] {
-            if (std::fabs(b.dx) + std::fabs(b.dy) < 0.5f) return false;
-            if (nonNegative(-b.dy) != nonNegative(dy)) return false;
-            if (nonNegative(b.dx) == nonNegative(-dx)) return true;
-            const float crossing = fraction(b.x) + b.dy * slope;
-            return crossing < 1.0f && crossing >= 0.0f;
-        }();
-        if (dy > 0.0f) {
-            // Outline from the upper end (b) to the lower end (a).
-            first = &b;
-            second = &a;
-            if ((a.dy >= 0.0f) != drawStart) {
-                offEndY = -a.dy + 0.5f;
-                offEndX = offEndY * slope;
-            }
-            if ((b.dy < 0.0f) != drawEnd) {
-                offY = -b.dy + 0.5f;
-                offX = offY * slope;
-            }
-        } else {
-            if ((a.dy < 0.0f) != drawStart) {
-                offY = -a.dy - 0.5f;
-                offX = offY * slope;
-            }
-            if ((b.dy >= 0.0f) != drawEnd) {
-                offEndY = -b.dy - 0.5f;
-                offEndX = offEndY * slope;
-            }
-        }
-        const std::int64_t px = snapLineToFixed(first->x + offX), py = snapLineToFixed(first->y + offY);
-        const std::int64_t qx = snapLineToFixed(second->x + offEndX), qy = snapLineToFixed(second->y + offEndY);
-        v[0] = {px - half, py};
-        v[1] = {qx - half, qy};
-        v[2] = {qx + half, qy};
-        v[3] = {px + half, py};
+        axisOutline({a.y, a.x, a.dy, a.dx}, {b.y, b.x, b.dy, b.dx}, dy, dx, kAlongY, half, v);
+        for (FixedVertex& p : v) std::swap(p.x, p.y);  // (u, v) back to (x, y)
     }
     out = outlineOf(v, 4);
     return true;

@@ -2,7 +2,7 @@
 // triangle of a fan from the first point inverts a mark under the pixels it
 // covers; then a quad over the exact float bounding box colours the marked
 // pixels it covers. Marks and colour stay inside the whole-pixel box around
-// the outline (the GL path's scissor), which is left switched off afterwards.
+// the outline (the GL path's scissor for the fill, in place of any box in force).
 #include <algorithm>
 #include <cmath>
 
@@ -14,25 +14,18 @@
 
 namespace glsurface {
 
-
 void SoftwareRenderer::fillPolygon(const float* points, std::size_t pointCount, std::int32_t colour) {
     PolygonBounds bounds;
     if (!polygonBounds(points, pointCount, bounds)) return;
-    drawStats().drawCalls += 2;
-
-    // The polygon's own scissor box replaces the one in force.
-    const ScissorRect pixelBox = polygonPixelBox(bounds);
-    setScissor(pixelBox);
-    const ClipBox clip = clipBox();
-    scissorOn_ = false;
+    const PixelRect clip = intersect(frameRect(), polygonPixelBox(bounds));
     if (clip.empty()) return;
 
     const std::size_t w = static_cast<std::size_t>(frame_.width);
     if (stencil_.size() < w * static_cast<std::size_t>(frame_.height))
         stencil_.resize(w * static_cast<std::size_t>(frame_.height));
-    for (std::int32_t y = clip.top; y < clip.bottom; ++y)
+    for (std::int32_t y = clip.top; y < clip.bottom(); ++y)
         std::fill_n(stencil_.data() + static_cast<std::size_t>(y) * w + static_cast<std::size_t>(clip.left),
-                    static_cast<std::size_t>(clip.right - clip.left), std::uint8_t{0});
+                    static_cast<std::size_t>(clip.width), std::uint8_t{0});
 
     auto toggle = [&](const ConvexOutline& outline) {
         forEachSpan(outline, clip, [&](std::int32_t y, std::int32_t left, std::int32_t right) {
@@ -61,12 +54,13 @@ void SoftwareRenderer::fillPolygon(const float* points, std::size_t pointCount, 
     }
 
     // The cover quad: marked pixels under the float bounding box.
-    const ClipBox cover = rectanglePixels(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, clip);
+    const PixelRect cover = rectanglePixels(bounds.minX, bounds.minY, bounds.maxX, bounds.maxY, clip);
     const std::uint32_t pixel = opaquePixel(colour);
-    for (std::int32_t y = cover.top; y < cover.bottom; ++y) {
+    const std::int32_t coverRight = static_cast<std::int32_t>(cover.right());
+    for (std::int32_t y = cover.top; y < cover.bottom(); ++y) {
         const std::uint8_t* mark = stencil_.data() + static_cast<std::size_t>(y) * w;
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        for (std::int32_t x = cover.left; x < cover.right; ++x)
+        for (std::int32_t x = cover.left; x < coverRight; ++x)
             if (mark[x] != 0) row[x] = pixel;
     }
 }

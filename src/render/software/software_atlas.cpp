@@ -12,14 +12,12 @@ void SoftwareRenderer::createAtlas(std::int32_t edge) {
     if (edge < 0) edge = 0;
     atlasEdge_ = edge;
     atlas_.assign(static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge), 0u);
-    atlasBound_ = true;
 }
 
 // A bitmap that does not lie wholly inside the atlas is refused, as the GL
 // path's texture upload refuses it.
 void SoftwareRenderer::uploadGlyph(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                                    const std::uint8_t* rgb) {
-    atlasBound_ = true;
     if (x < 0 || y < 0 || width < 0 || height < 0 || std::int64_t{x} + width > atlasEdge_ ||
         std::int64_t{y} + height > atlasEdge_ || rgb == nullptr)
         return;
@@ -33,12 +31,10 @@ void SoftwareRenderer::uploadGlyph(std::int32_t x, std::int32_t y, std::int32_t 
 }
 
 void SoftwareRenderer::wipeAtlas() {
-    atlasBound_ = true;
     std::fill(atlas_.begin(), atlas_.end(), 0u);
 }
 
 void SoftwareRenderer::readAtlas(std::uint8_t* rgb) {
-    atlasBound_ = true;
     for (std::uint32_t t : atlas_) {
         *rgb++ = static_cast<std::uint8_t>(t >> 16);
         *rgb++ = static_cast<std::uint8_t>(t >> 8);

@@ -3,6 +3,14 @@
 // picks the same pixels and blends to the same bytes as the OpenGL renderer
 // does on Mesa's llvmpipe (see the files beside this one for each rule). It
 // needs no GL, starts no thread, and allocates nothing in a steady frame.
+//
+// Where the rules live: software_renderer.cpp (frame, scissor, rectangles,
+// lines, read-back), line_setup.cpp (a line's outline and end pixels),
+// edge_planes.cpp (which pixels an outline covers), viewport_clip.cpp (the
+// cut of lines and triangles to the frame), polygon_software.cpp (even-odd
+// fill), batches_software.cpp (the batches: decode, bin by band, blend),
+// glyph_blend.h and atlas_sampling.h (the blend arithmetic and filtering),
+// software_atlas.cpp (the atlas copy).
 #pragma once
 
 #include <cstdint>
@@ -10,71 +18,70 @@
 
 #include "platform/pixel_target.h"
 #include "render/renderer.h"
-#include "render/software/clip_box.h"
 #include "render/software/glyph_quad.h"
 #include "render/software/window_transform.h"
 
 namespace glsurface {
 
+struct PlatformSurface;
+
 class SoftwareRenderer final : public Renderer {
 public:
+    // Draws each frame into the memory the platform surface (which outlives
+    // the renderer) hands out for it.
+    explicit SoftwareRenderer(PlatformSurface& platform) : platform_(&platform) {}
+    // Without a platform surface (tests and tools): into the target given
+    // with setTarget, else into a buffer of the renderer's own.
     SoftwareRenderer() = default;
 
     // Draws the following frames into `target` when its size is the frame's;
-    // otherwise into a buffer of the renderer's own. Called before beginFrame.
+    // otherwise into a buffer of the renderer's own. Only for a renderer made
+    // without a platform surface; called before beginFrame.
     void setTarget(const PixelTarget& target) { external_ = target; }
     // The buffer the current (or last) frame is drawn into.
     PixelTarget target() const { return frame_; }
 
     void beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) override;
-    void drawBatches(QuadBatch& quads, GlyphBatch& glyphs) override;
+    void drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) override;
     void drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) override;
     void drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
                        std::int32_t borderColour, float borderWidth) override;
     void fillPolygon(const float* points, std::size_t pointCount, std::int32_t colour) override;
-    void setScissor(const ScissorRect& box) override;
+    void setScissor(const PixelRect& box) override;
     void clearScissor() override;
     void createAtlas(std::int32_t edge) override;
     void uploadGlyph(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                      const std::uint8_t* rgb) override;
     void wipeAtlas() override;
     void readAtlas(std::uint8_t* rgb) override;
-    void readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height,
-                    std::uint8_t* rgba) override;
+    void readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height, std::uint8_t* out,
+                    std::size_t rowBytes, PixelOrder order) override;
 
 private:
-    // A scissor box as the GL path keeps it: rows counted from the bottom.
-    struct BottomUpBox {
-        std::int64_t x = 0, y = 0, width = 0, height = 0;
-    };
-
-    ClipBox frameBox() const { return ClipBox{0, 0, frame_.width, frame_.height}; }
-    ClipBox clipBox() const;  // the frame, cut by the scissor box when one is on
-    ClipBox boxFromBottomUp(const BottomUpBox& box) const;
-    void setLineWidth(float width);
-    ClipBox rectanglePixels(float x0, float y0, float x1, float y1, const ClipBox& clip) const;
-    void fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel, const ClipBox& clip);
-    void fillOutline(const struct ConvexOutline& outline, std::uint32_t pixel, const ClipBox& clip);
-    void strokeLine(float x1, float y1, float x2, float y2, std::uint32_t pixel);
+    PixelRect frameRect() const { return PixelRect{0, 0, frame_.width, frame_.height}; }
+    PixelRect rectanglePixels(float x0, float y0, float x1, float y1, const PixelRect& clip) const;
+    void fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel, const PixelRect& clip);
+    void fillOutline(const struct ConvexOutline& outline, std::uint32_t pixel, const PixelRect& clip);
+    void strokeLine(float x1, float y1, float x2, float y2, float width, std::uint32_t pixel);
     void drawSolidQuads(const QuadBatch& batch);
     void drawGlyphQuads(const GlyphBatch& batch);
+    std::size_t decodeGlyphQuads(const GlyphBatch& batch);
+    std::size_t binGlyphQuads(std::size_t count);
+    void blendGlyphBands(std::size_t bands);
     void blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
     void blendScaledGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
 
-    PixelTarget external_;            // from setTarget; used when its size fits
+    PlatformSurface* platform_ = nullptr;  // hands out each frame's memory; null: none
+    PixelTarget external_;            // the platform's frame, or from setTarget; used when its size fits
     PixelTarget frame_;               // what this frame draws into
     std::vector<std::uint32_t> own_;  // the renderer's own buffer, resized only with the frame size
     std::int32_t ownWidth_ = 0, ownHeight_ = 0;
     WindowTransform transform_;
 
-    bool scissorOn_ = false;
-    BottomUpBox scissor_;             // kept across frames, as the GL path keeps its box
-    bool scissorSet_ = false;         // false until the first frame gives the initial box
-    float lineWidth_ = 1.0f;          // the width in force, as glLineWidth leaves it
+    PixelRect clip_;                  // what may be drawn: the frame, cut by the scissor box when one is on
 
     std::vector<std::uint32_t> atlas_;  // edge * edge coverage words laid out like pixels (0x00RRGGBB)
     std::int32_t atlasEdge_ = 0;
-    bool atlasBound_ = false;          // for DrawStats::textureBinds, counted as the GL path counts them
 
     std::vector<std::uint8_t> stencil_;  // polygon marks, one byte per frame pixel
     // Working storage of a glyph flush, kept from flush to flush.
