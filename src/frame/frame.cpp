@@ -1,3 +1,9 @@
+// Where a frame happens: beginFrame clears, the glyph pre-pass (prepareGlyphs)
+// rasterises and uploads what the frame's texts need, and the drawing walk
+// (executeCommands) draws each record through the render seam, keeping the
+// batching rule (render/batches.h) and drawing ahead before an atlas wipe.
+// drawFrame is the one sequence every caller uses; presenting is the
+// caller's. docs/internals.md follows one frame through these calls.
 #include "frame/frame.h"
 
 #include <cstdint>
