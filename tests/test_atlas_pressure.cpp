@@ -23,13 +23,16 @@ using glsurface::StreamWriter;
 using glsurface::test::framesEqual;
 using glsurface::test::rgbAt;
 
+// Every test runs on both renderers.
+using AtlasPressure = glsurface::test::RendererTest;
+
 constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00;
 
 // One offscreen surface drawing frame after frame, as an attached one does.
 class FrameSurface {
 public:
-    FrameSurface(int width, int height) {
-        ok_ = glsurface::createSurfaceWindow(surface_, 0, width, height, false);
+    FrameSurface(int width, int height, glsurface::SurfaceKind kind) {
+        ok_ = glsurface::createSurfaceWindow(surface_, 0, width, height, false, kind);
     }
     ~FrameSurface() {
         if (ok_) glsurface::releaseSurfaceObjects(surface_);
@@ -84,7 +87,7 @@ LitRun firstLitRun(const FrameImage& image, int y) {
 // such pairs took a wipe per code unit (three per unit in a box text), and a
 // glyph taller than the atlas was never drawn. Now each glyph is made once,
 // at a raster size that lets them share the atlas, and drawn scaled.
-TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
+TEST_P(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
     // A bold I, then a W. The I's stem is solid in any sans face: between
     // 0.05 and 0.3 em wide, starting at most 0.2 em right of the pen,
     // solid from 0.1 em above the baseline (where some faces widen it into
@@ -94,7 +97,7 @@ TEST(AtlasPressure, LargeGlyphsShareTheAtlasAndAreMadeOnce) {
     const std::u16string text = repeated(u"IW", 40);
     for (float size : {900.0f, 5000.0f}) {
         for (char opcode : {'T', 'X'}) {
-            FrameSurface s(600, 400);
+            FrameSurface s(600, 400, GetParam());
             ASSERT_TRUE(s.ok());
             // The baseline lies between row 300 + 0.1 em and row 300 +
             // 0.25 em, so the solid stem covers rows 100 to 300; the pen
@@ -142,7 +145,7 @@ void writeOffscreenGlyphs(StreamWriter& w, int count) {
 // fill-only rectangles still lie beneath every box text, those after the
 // texts too; a rectangle after a flush record lies above. The frame matches
 // the same frame without the large texts.
-TEST(AtlasPressure, AWipeBetweenTextsKeepsFillsBeneathTheirTexts) {
+TEST_P(AtlasPressure, AWipeBetweenTextsKeepsFillsBeneathTheirTexts) {
     StreamWriter head;
     head.rectangle(0, 0, 120, 60, 0x000080);
     head.textBox(0, 0, 300, 60, kWhite, 40.0f, 0, "HHHHHH");
@@ -163,7 +166,7 @@ TEST(AtlasPressure, AWipeBetweenTextsKeepsFillsBeneathTheirTexts) {
             bytes->insert(bytes->end(), clip.bytes().begin(), clip.bytes().end());
             bytes->insert(bytes->end(), tail.bytes().begin(), tail.bytes().end());
         }
-        FrameSurface expectedSurface(300, 120), actualSurface(300, 120);
+        FrameSurface expectedSurface(300, 120, GetParam()), actualSurface(300, 120, GetParam());
         ASSERT_TRUE(expectedSurface.ok() && actualSurface.ok());
         const FrameImage expected = expectedSurface.draw(plain);
         ASSERT_EQ(expected.stats.atlasResets, 0u);
@@ -178,7 +181,7 @@ TEST(AtlasPressure, AWipeBetweenTextsKeepsFillsBeneathTheirTexts) {
 // fixed number (glyphs are made smaller for the rest of the frame), every
 // text is drawn, and the next frame of the same content starts at the size
 // that fits, with no wipe.
-TEST(AtlasPressure, WipesPerFrameAreBoundedAndTheNextFrameFits) {
+TEST_P(AtlasPressure, WipesPerFrameAreBoundedAndTheNextFrameFits) {
     constexpr int kColumns = 40, kRows = 8, kCell = 40;
     const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
     StreamWriter w;
@@ -190,7 +193,7 @@ TEST(AtlasPressure, WipesPerFrameAreBoundedAndTheNextFrameFits) {
                           letters.substr(static_cast<std::size_t>((i + row) % kColumns), 1));
         }
     }
-    FrameSurface s(kColumns * kCell, kRows * kCell);
+    FrameSurface s(kColumns * kCell, kRows * kCell, GetParam());
     ASSERT_TRUE(s.ok());
     const std::uint32_t bound = glsurface::kWipesBeforeShrinking + 5;  // 512 down to 16
     FrameImage previous;
@@ -212,5 +215,7 @@ TEST(AtlasPressure, WipesPerFrameAreBoundedAndTheNextFrameFits) {
         previous = image;
     }
 }
+
+GLSURFACE_ON_BOTH_RENDERERS(AtlasPressure);
 
 }  // namespace

@@ -1,14 +1,19 @@
 // Records, batches and draw statistics, checked on real pixels of frames drawn
 // offscreen: flush order, the four fill/border cases, the border ring through
-// pixel centres, colours, the walk's end, and the shared batches.
+// pixel centres, colours, the walk's end, and the shared batches. The order
+// of draws is also stated as the exact sequence of render-seam calls, taken
+// by a recording renderer (SeamCalls), and so is the draw-ahead before an
+// atlas wipe.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/batches.h"
 #include "glsurface/glsurface.h"
 #include "support/frame_test.h"
+#include "support/recording_renderer.h"
 
 namespace {
 
@@ -351,5 +356,199 @@ TEST_P(Commands, AtlasIsBoundAtMostOncePerFrameByTheFlushes) {
 }
 
 GLSURFACE_ON_BOTH_RENDERERS(Commands);
+
+// ---- the same orders as sequences of render-seam calls ----------------------
+
+using glsurface::test::RecordingSurface;
+using glsurface::test::SeamCall;
+using glsurface::test::SeamOp;
+using Calls = std::vector<std::string>;
+
+// The seam calls of one frame (over black), atlas creation and uploads left
+// out: what is drawn, in the order it is drawn.
+Calls drawCalls(const StreamWriter& w, int width, int height) {
+    RecordingSurface s(width, height);
+    EXPECT_TRUE(s.ok()) << "no probe surface could be made";
+    if (!s.ok()) return {};
+    s.draw(w.bytes());
+    return s.recorder().described({SeamOp::CreateAtlas, SeamOp::UploadGlyph});
+}
+
+TEST(SeamCalls, FillOnlyRectanglesGoOutInOneBatchInRecordOrder) {
+    StreamWriter w;
+    w.rectangle(0, 0, 20, 10, kRed).rectangle(10, 0, 20, 10, kGreen).rectangle(20, 0, 20, 10, 0x123456);
+    EXPECT_EQ(drawCalls(w, 40, 12), (Calls{
+                                        "beginFrame 40x12 background #000000",
+                                        "drawBatches quads [0,0 20,10 #ff0000] [10,0 30,10 #00ff00] "
+                                        "[20,0 40,10 #123456] glyphs 0",
+                                    }));
+}
+
+TEST(SeamCalls, FlushRecordSplitsTheBatchAndAnEmptyFlushDrawsNothing) {
+    StreamWriter w;
+    w.rectangle(0, 0, 4, 4, kRed).flush().flush().rectangle(4, 0, 4, 4, kGreen);
+    EXPECT_EQ(drawCalls(w, 8, 4), (Calls{
+                                      "beginFrame 8x4 background #000000",
+                                      "drawBatches quads [0,0 4,4 #ff0000] glyphs 0",
+                                      "drawBatches quads [4,0 8,4 #00ff00] glyphs 0",
+                                  }));
+}
+
+// A pending red fill, then one rectangle of each fill/border case.
+TEST(SeamCalls, FillAndBorderCases) {
+    const std::string red = "drawBatches quads [0,0 14,14 #ff0000] glyphs 0";
+    struct Case {
+        const char* name;
+        std::int32_t fill, border;
+        Calls after;  // the calls after beginFrame
+    } cases[] = {
+        {"neither: nothing, not even a flush", -1, -1, {red}},
+        {"fill only: batched after the red", kGreen, -1,
+         {"drawBatches quads [0,0 14,14 #ff0000] [2,2 12,12 #00ff00] glyphs 0"}},
+        {"fill and border: flush, then both at once", kGreen, kBlue,
+         {red, "rectangle 2,2 10x10 fill #00ff00 border #0000ff width 1"}},
+        {"border only: flush, then the loop", -1, kBlue, {red, "rectangle 2,2 10x10 fill none border #0000ff width 1"}},
+    };
+    for (const Case& c : cases) {
+        StreamWriter w;
+        w.rectangle(0, 0, 14, 14, kRed).rectangle(2, 2, 10, 10, c.fill, c.border, 1.0f);
+        Calls expected{"beginFrame 14x14 background #000000"};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(drawCalls(w, 14, 14), expected) << c.name;
+    }
+}
+
+TEST(SeamCalls, BorderedRectangleLiesOverPendingFillsAndUnderLaterOnes) {
+    StreamWriter w;
+    w.rectangle(0, 0, 20, 20, kYellow)
+        .rectangle(0, 0, 20, 20, kGreen, kBlue, 1.0f)
+        .rectangle(15, 15, 5, 5, kYellow);
+    EXPECT_EQ(drawCalls(w, 20, 20), (Calls{
+                                        "beginFrame 20x20 background #000000",
+                                        "drawBatches quads [0,0 20,20 #ffff00] glyphs 0",
+                                        "rectangle 0,0 20x20 fill #00ff00 border #0000ff width 1",
+                                        "drawBatches quads [15,15 20,20 #ffff00] glyphs 0",
+                                    }));
+}
+
+// Lines and polygons draw at once, after what was pending; a zero-width line
+// still flushes but draws nothing.
+TEST(SeamCalls, LinesAndPolygonsFlushFirst) {
+    StreamWriter w;
+    w.rectangle(0, 0, 4, 4, kRed)
+        .line(0, 1, 8, 1, kWhite, 2.0f)
+        .rectangle(4, 4, 4, 4, kGreen)
+        .polygon(kBlue, {0, 0, 8, 0, 8, 8})
+        .rectangle(0, 4, 4, 4, kYellow)
+        .line(0, 2, 8, 2, kWhite, 0.0f);
+    EXPECT_EQ(drawCalls(w, 8, 8), (Calls{
+                                      "beginFrame 8x8 background #000000",
+                                      "drawBatches quads [0,0 4,4 #ff0000] glyphs 0",
+                                      "line 0,1 8,1 width 2 #ffffff",
+                                      "drawBatches quads [4,4 8,8 #00ff00] glyphs 0",
+                                      "polygon 0,0 8,0 8,8 #0000ff",
+                                      "drawBatches quads [0,4 4,8 #ffff00] glyphs 0",
+                                  }));
+}
+
+// Text and fills of one flush go out in one drawBatches (fills beneath, by the
+// renderer's contract); a Flush record between them restores stream order.
+// Every glyph is uploaded by the pre-pass, before the first draw. The box is
+// wide enough for the whole word in any face.
+TEST(SeamCalls, FillAfterTextIsBeneathItUnlessAFlushStandsBetween) {
+    StreamWriter textThenFill;
+    textThenFill.textBox(0, 0, 160, 24, kBlack, 16.0f, 0, "Hamburg").rectangle(0, 0, 160, 24, kYellow);
+    StreamWriter textFlushFill;
+    textFlushFill.textBox(0, 0, 160, 24, kBlack, 16.0f, 0, "Hamburg").flush().rectangle(0, 0, 160, 24, kYellow);
+    EXPECT_EQ(drawCalls(textThenFill, 160, 24), (Calls{
+                                                   "beginFrame 160x24 background #000000",
+                                                   "drawBatches quads [0,0 160,24 #ffff00] glyphs 7",
+                                               }));
+    EXPECT_EQ(drawCalls(textFlushFill, 160, 24), (Calls{
+                                                    "beginFrame 160x24 background #000000",
+                                                    "drawBatches quads 0 glyphs 7",
+                                                    "drawBatches quads [0,0 160,24 #ffff00] glyphs 0",
+                                                }));
+
+    RecordingSurface s(160, 24);
+    ASSERT_TRUE(s.ok());
+    const std::vector<SeamCall>& calls = s.draw(textThenFill.bytes());
+    std::size_t uploads = 0, firstDraw = calls.size(), lastUpload = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].op == SeamOp::UploadGlyph) ++uploads, lastUpload = i;
+        if (calls[i].op == SeamOp::DrawBatches && firstDraw == calls.size()) firstDraw = i;
+    }
+    EXPECT_EQ(uploads, 8u) << "H, a, m, b, u, r, g and the ellipsis the pre-pass looks up for a box text";
+    EXPECT_LT(lastUpload, firstDraw);
+    for (const auto& q : calls[firstDraw].glyphs) EXPECT_EQ(q.colour, kBlack);
+}
+
+// A clipped text is a flush interval of its own: what was pending goes first,
+// then its glyphs under its scissor box, which is cleared after them.
+TEST(SeamCalls, ClippedTextDrawsUnderItsScissorBox) {
+    StreamWriter w;
+    w.rectangle(0, 0, 40, 20, kRed)
+        .clippedText(2.5f, 3.9f, 30.2f, 12.6f, 4, kWhite, 12.0f, 0, "ab")
+        .rectangle(0, 0, 4, 4, kGreen)
+        .clippedText(5, 5, 0.5f, 10, 5, kWhite, 12.0f, 0, "ab");  // no whole pixel: only the flush
+    EXPECT_EQ(drawCalls(w, 40, 20), (Calls{
+                                        "beginFrame 40x20 background #000000",
+                                        "drawBatches quads [0,0 40,20 #ff0000] glyphs 0",
+                                        "scissor 2,4 30x12",
+                                        "drawBatches quads 0 glyphs 2",
+                                        "clearScissor",
+                                        "drawBatches quads [0,0 4,4 #00ff00] glyphs 0",
+                                    }));
+}
+
+// The draw-ahead before an atlas wipe. Large box texts, far below the frame,
+// fill the atlas several times while box texts wait in the batch. At the
+// first wipe the walk draws what waits: the pending fill, the fill-only
+// rectangles still to come before the next record that flushes (the line),
+// in record order, and the waiting glyphs; then it wipes. Later wipes and the
+// line's flush draw glyphs only: the fills drawn ahead are skipped when the
+// walk reaches them. The fill after the line is drawn at the end as usual.
+TEST(SeamCalls, FillsOfTheFlushIntervalAreDrawnAheadOfAWipeThenSkipped) {
+    const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    constexpr int kLarge = 60;
+    StreamWriter w;
+    w.rectangle(0, 0, 10, 10, kRed).textBox(0, 0, 100, 40, kWhite, 20.0f, 0, "H");
+    for (int i = 0; i < kLarge; ++i) {
+        w.textBox(static_cast<float>(i % 10) * 300.0f, 5000.0f, 300, 300, kWhite, 300.0f, glsurface::kTextCentred,
+                  letters.substr(static_cast<std::size_t>(i) % letters.size(), 1));
+    }
+    w.rectangle(10, 0, 10, 10, kGreen).rectangle(20, 0, 10, 10, kBlue);
+    w.line(0, 20, 30, 20, kWhite, 1.0f);
+    w.rectangle(30, 0, 10, 10, kYellow);
+
+    RecordingSurface s(40, 30);
+    ASSERT_TRUE(s.ok());
+    s.draw(w.bytes());
+    const Calls calls = s.recorder().described({SeamOp::CreateAtlas, SeamOp::UploadGlyph});
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ(calls[0], "beginFrame 40x30 background #000000");
+    const std::vector<SeamCall> draws = s.recorder().callsOf(SeamOp::DrawBatches);
+    ASSERT_GE(draws.size(), 3u);
+    const std::string ahead = "drawBatches quads [0,0 10,10 #ff0000] [10,0 20,10 #00ff00] [20,0 30,10 #0000ff] glyphs ";
+    ASSERT_EQ(calls[1].substr(0, ahead.size()), ahead) << "drawn ahead of the first wipe: " << calls[1];
+    EXPECT_GE(draws[0].glyphs.size(), 1u) << "the H waits in the batch";
+    EXPECT_EQ(calls[2], "wipeAtlas");
+    // Then glyph draws and wipes alternate, glyphs only, up to the line.
+    std::size_t i = 3;
+    std::size_t wipes = 1;
+    while (i + 1 < calls.size() && calls[i + 1] == "wipeAtlas") {
+        EXPECT_EQ(calls[i].rfind("drawBatches quads 0 glyphs ", 0), 0u) << i << ": " << calls[i];
+        ++wipes;
+        i += 2;
+    }
+    ASSERT_EQ(calls.size(), i + 3) << "the line's flush, the line, the last fill";
+    EXPECT_EQ(calls[i].rfind("drawBatches quads 0 glyphs ", 0), 0u) << calls[i];
+    EXPECT_EQ(calls[i + 1], "line 0,20 30,20 width 1 #ffffff");
+    EXPECT_EQ(calls[i + 2], "drawBatches quads [30,0 40,10 #ffff00] glyphs 0");
+    EXPECT_EQ(wipes, s.surface.stats.atlasResets);
+    std::size_t glyphs = 0;
+    for (const SeamCall& d : draws) glyphs += d.glyphs.size();
+    EXPECT_EQ(glyphs, 1u + kLarge) << "every text drawn once, none twice";
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "render/batches.h"
+#include "support/frame_test.h"
 #include "render/opengl/opengl_renderer.h"
 #include "support/text_surface.h"
 #include "text/atlas_packing.h"
@@ -22,6 +23,12 @@ namespace {
 using glsurface::FontEntry;
 using glsurface::Glyph;
 using glsurface::test::TextSurface;
+
+// Every test runs on both renderers: the text layer drives the atlas through
+// the render seam alone. What only the OpenGL renderer can show (its texture
+// names) is checked on it.
+using GlyphAtlas = glsurface::test::RendererTest;
+bool onOpenGl() { return glsurface::test::currentRenderer() == glsurface::SurfaceKind::OpenGl; }
 
 constexpr int kAtlas = 1024;
 
@@ -77,7 +84,7 @@ std::vector<std::uint8_t> atlasRegion(const std::vector<std::uint8_t>& atlas, in
     return ::testing::AssertionSuccess();
 }
 
-TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
+TEST_P(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
     // A blank has an empty black box with some font renderers (not with
     // all); a capital at raster size 2000 is taller than the atlas anywhere
     // and is drawn from a smaller raster size.
@@ -87,16 +94,20 @@ TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
     } cases[] = {{20, u' '}, {2000, u'H'}};
     int notDrawable = 0;
     for (const Case& c : cases) {
-        TextSurface s;
+        TextSurface s(GetParam());
         GLSURFACE_REQUIRE_SURFACE(s);
-        ASSERT_EQ(gl(s).atlasTexture(), 0u);
+        if (onOpenGl()) {
+            ASSERT_EQ(gl(s).atlasTexture(), 0u);
+        }
         ASSERT_FALSE(s.surface.atlas.created);
         FontEntry& font = glsurface::findOrCreateFont(s.surface, c.rasterSize, false);
         const Glyph g = s.glyph(font, c.unit);
-        EXPECT_NE(gl(s).atlasTexture(), 0u);
         EXPECT_TRUE(s.surface.atlas.created);
         EXPECT_EQ(s.surface.atlas.edge, kAtlas);
-        EXPECT_EQ(gl(s).boundTexture(), gl(s).atlasTexture());
+        if (onOpenGl()) {
+            EXPECT_NE(gl(s).atlasTexture(), 0u);
+            EXPECT_EQ(gl(s).boundTexture(), gl(s).atlasTexture());
+        }
         EXPECT_GT(g.advance, 0.0f) << "it still moves the pen";
         if (g.drawable) {
             EXPECT_EQ(s.surface.stats.atlasUploads, 1u);
@@ -113,8 +124,8 @@ TEST(GlyphAtlas, FirstMissCreatesTheAtlasEvenForAGlyphThatIsNotDrawable) {
     EXPECT_LE(notDrawable, 1);
 }
 
-TEST(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
-    TextSurface s;
+TEST_P(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& font = s.font(20.0f);
     const std::u16string text = u"H.gI";
@@ -153,8 +164,8 @@ TEST(GlyphAtlas, PacksARowLeftToRightWithOneTexelGaps) {
         << "the first glyph has coverage";
 }
 
-TEST(GlyphAtlas, StartsANewRowOnlyPastTheRightEdge) {
-    TextSurface s;
+TEST_P(GlyphAtlas, StartsANewRowOnlyPastTheRightEdge) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& font = s.font(24.0f);
     const Glyph first = s.glyph(font, u'M');
@@ -185,8 +196,8 @@ TEST(GlyphAtlas, StartsANewRowOnlyPastTheRightEdge) {
     }
 }
 
-TEST(GlyphAtlas, NewRowStartsBelowTheTallestBitmap) {
-    TextSurface s;
+TEST_P(GlyphAtlas, NewRowStartsBelowTheTallestBitmap) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& small = s.font(12.0f);
     FontEntry& large = s.font(40.0f, true);
@@ -200,21 +211,23 @@ TEST(GlyphAtlas, NewRowStartsBelowTheTallestBitmap) {
     EXPECT_EQ(s.surface.atlas.rowHeight, g.height);
 }
 
-TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
-    TextSurface s;
+TEST_P(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& a = s.font(20.0f);
     FontEntry& b = s.font(30.0f, true);
     for (char16_t c : std::u16string(u"abc")) s.glyph(a, c);
     for (char16_t c : std::u16string(u"xyz ")) s.glyph(b, c);
-    const GLuint name = gl(s).atlasTexture();
+    const GLuint name = onOpenGl() ? gl(s).atlasTexture() : 0;
     ASSERT_EQ(s.surface.stats.atlasResets, 0u);
 
     // No room below the current row for anything taller than one texel.
     s.surface.atlas.penY = kAtlas - 2;
     const Glyph g = s.glyph(a, u'W');
     EXPECT_EQ(s.surface.stats.atlasResets, 1u);
-    EXPECT_EQ(gl(s).atlasTexture(), name) << "wiped in place";
+    if (onOpenGl()) {
+        EXPECT_EQ(gl(s).atlasTexture(), name) << "wiped in place";
+    }
     EXPECT_TRUE(placedAt(g, 0, 0));
     EXPECT_EQ(a.glyphs.size(), 1u) << "only the glyph that caused the wipe";
     EXPECT_NE(a.glyphs.find(u'W'), nullptr);
@@ -235,7 +248,7 @@ TEST(GlyphAtlas, WipeEmptiesEveryCacheAndRestartsAtTheTopLeft) {
 // needs a wipe it gets none back and nothing changes (the drawing walk makes
 // it later). The drawing walk wipes, and so does the pre-pass when the atlas
 // holds only glyphs of earlier frames.
-TEST(GlyphAtlas, ThePrePassDoesNotWipeGlyphsOfItsFrame) {
+TEST_P(GlyphAtlas, ThePrePassDoesNotWipeGlyphsOfItsFrame) {
     using glsurface::GlyphPass;
     struct Case {
         GlyphPass pass;
@@ -248,7 +261,7 @@ TEST(GlyphAtlas, ThePrePassDoesNotWipeGlyphsOfItsFrame) {
     };
     for (const Case& c : cases) {
         const char* name = c.pass == GlyphPass::PrePass ? "pre-pass" : "drawing";
-        TextSurface s;
+        TextSurface s(GetParam());
         GLSURFACE_REQUIRE_SURFACE(s);
         FontEntry& font = s.font(20.0f);
         s.glyph(font, u'a');
@@ -277,8 +290,8 @@ TEST(GlyphAtlas, ThePrePassDoesNotWipeGlyphsOfItsFrame) {
 // up to it the bitmap is placed as made; beyond it the glyph is made again
 // from a power-of-two raster size small enough and its quad scaled up, so it
 // comes out about as wide as the large bitmap would be.
-TEST(GlyphAtlas, ABitmapLargerThanHalfTheAtlasIsMadeFromASmallerRasterSize) {
-    TextSurface s;
+TEST_P(GlyphAtlas, ABitmapLargerThanHalfTheAtlasIsMadeFromASmallerRasterSize) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     ASSERT_EQ(glsurface::kLargestGlyphExtent, 512);
     // U+2014, a wide and flat dash: find the raster sizes around the limit.
@@ -322,8 +335,8 @@ TEST(GlyphAtlas, ABitmapLargerThanHalfTheAtlasIsMadeFromASmallerRasterSize) {
 
 // A bitmap too large for even an empty atlas neither ends the row nor wipes:
 // the glyphs already placed stay, and packing goes on where it was.
-TEST(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
-    TextSurface s;
+TEST_P(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& small = s.font(20.0f);
     s.glyph(small, u'H');
@@ -356,8 +369,8 @@ TEST(GlyphAtlas, AnUnplaceableBitmapNeitherStartsARowNorWipes) {
 
 // Glyphs far too large for the atlas at their own raster size are drawn
 // from a smaller one, beside the glyphs already there: no wipe.
-TEST(GlyphAtlas, AGlyphTooLargeForTheAtlasIsDrawnSmallerWithoutAWipe) {
-    TextSurface s;
+TEST_P(GlyphAtlas, AGlyphTooLargeForTheAtlasIsDrawnSmallerWithoutAWipe) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     FontEntry& small = s.font(20.0f);
     s.glyph(small, u'H');
@@ -384,8 +397,8 @@ TEST(GlyphAtlas, AGlyphTooLargeForTheAtlasIsDrawnSmallerWithoutAWipe) {
 
 // A second lookup of any glyph, drawable or not, made at its own raster size
 // or a smaller one, is a hit: nothing is rasterised, uploaded or wiped.
-TEST(GlyphAtlas, AGlyphIsRasterisedOnce) {
-    TextSurface s;
+TEST_P(GlyphAtlas, AGlyphIsRasterisedOnce) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     struct Case {
         std::int32_t rasterSize;
@@ -408,8 +421,8 @@ TEST(GlyphAtlas, AGlyphIsRasterisedOnce) {
 
 // Whatever raster size a font renderer copes with, a glyph with ink is drawn
 // from a bitmap of at most half the atlas, made and uploaded at most once.
-TEST(GlyphAtlas, HostileRasterSizesAreBounded) {
-    TextSurface s;
+TEST_P(GlyphAtlas, HostileRasterSizesAreBounded) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     for (std::int32_t r : {1021, 1022, 4096, 1 << 20, 1000000000, std::numeric_limits<std::int32_t>::max()}) {
         FontEntry& font = glsurface::findOrCreateFont(s.surface, r, false);
@@ -425,8 +438,8 @@ TEST(GlyphAtlas, HostileRasterSizesAreBounded) {
     EXPECT_LE(s.surface.fonts.table.size(), glsurface::kMaxFonts);
 }
 
-TEST(GlyphAtlas, AdvancesDoNotDependOnTheRasterSize) {
-    TextSurface s;
+TEST_P(GlyphAtlas, AdvancesDoNotDependOnTheRasterSize) {
+    TextSurface s(GetParam());
     GLSURFACE_REQUIRE_SURFACE(s);
     const std::u16string text = u"AWim. \u2026";
     for (bool bold : {false, true}) {
@@ -443,10 +456,10 @@ TEST(GlyphAtlas, AdvancesDoNotDependOnTheRasterSize) {
     }
 }
 
-TEST(GlyphAtlas, TwoSurfacesKeepSeparateAtlasesAndCaches) {
-    TextSurface one;
+TEST_P(GlyphAtlas, TwoSurfacesKeepSeparateAtlasesAndCaches) {
+    TextSurface one(GetParam());
     GLSURFACE_REQUIRE_SURFACE(one);
-    TextSurface two;
+    TextSurface two(GetParam());
     GLSURFACE_REQUIRE_SURFACE(two);
     beginFrame(one.surface, 0);  // each surface works in its own context
     FontEntry& a = one.font(20.0f);
@@ -458,5 +471,7 @@ TEST(GlyphAtlas, TwoSurfacesKeepSeparateAtlasesAndCaches) {
     EXPECT_TRUE(placedAt(g, 0, 0)) << "the second surface packs from its own top-left corner";
     EXPECT_EQ(a.glyphs.size(), 1u);
 }
+
+GLSURFACE_ON_BOTH_RENDERERS(GlyphAtlas);
 
 }  // namespace

@@ -1,16 +1,23 @@
 // Text layout, read from the GlyphBatch after calling the layout directly on
 // a headless surface: measuring, shortening with U+2026, insets and centring,
 // vertical centring, scaling and snapping, and the clipped text's scissor box.
-// Advances come from the library's own glyphs, never from hard-coded widths.
+// Positions are stated as numbers for a font of chosen metrics (the plan
+// alone, and the whole layout with glyphs of chosen boxes put into the glyph
+// cache), worked out by hand in the comment above each table; the
+// platform's own glyphs are checked for drawing their own bitmaps.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "support/fixed_metric_font.h"
+#include "support/frame_test.h"
+#include "support/recording_renderer.h"
 #include "support/text_surface.h"
 #include "platform/gl.h"
+#include "frame/frame.h"
 #include "text/layout.h"
 
 namespace {
@@ -135,30 +142,42 @@ TextBoxRecord boxRecord(float x, float y, float width, float height, float fontS
     return r;
 }
 
-class TextLayout : public ::testing::Test {
+// Every layout test runs on both renderers (the layout only appends to the
+// GlyphBatch, whichever renderer draws it).
+class TextLayout : public glsurface::test::RendererTest {
 protected:
-    void SetUp() override { GLSURFACE_REQUIRE_SURFACE(s); }
+    void SetUp() override {
+        RendererTest::SetUp();
+        GLSURFACE_REQUIRE_SURFACE(s);
+    }
 
     std::vector<Quad> drawBox(const TextBoxRecord& record) {
         glsurface::clearBatches();
         glsurface::drawTextBox(s.surface, record);
         return batchedQuads();
     }
-    float advance(FontEntry& font, char16_t c) { return s.glyph(font, c).advance; }
-    // Sums of advances over the first k units, added left to right as the layout does.
-    std::vector<float> prefixSums(FontEntry& font, std::u16string_view text) {
-        std::vector<float> sums{0.0f};
-        for (char16_t c : text) sums.push_back(sums.back() + advance(font, c));
-        return sums;
-    }
-    float baseline(const FontEntry& font, float scale, float boxHeight, float boxY) {
-        return (static_cast<float>(font.ascent - font.descent) * scale + boxHeight) * 0.5f + boxY;
+
+    // The font entry of `fontSize` with the test font's glyphs in its cache
+    // (FixedGlyphs): ascent 10 and descent 3, and, in pixels of the raster
+    // size (bearings from the pen and the baseline; width, height):
+    //   'a'    advance 0.5 per pixel of font size, bearings 1, 7;  6 x 9
+    //   'b'    advance 1,                          bearings 2, 10; 11 x 12
+    //   '#'    advance 0.5, not drawable
+    //   U+2026 advance 1,                          bearings 1, 3;  12 x 4
+    FontEntry& fixedFont(float fontSize) {
+        FontEntry& font = s.font(fontSize);
+        glsurface::test::installFixedGlyphs(font, 10, 3,
+                                            {{u'a', 0.5f, 1, 7, 6, 9},
+                                             {u'b', 1.0f, 2, 10, 11, 12},
+                                             {u'#', 0.5f, 0, 0, 0, 0, false},
+                                             {kEllipsis, 1.0f, 1, 3, 12, 4}});
+        return font;
     }
 
-    TextSurface s{256, 100};
+    TextSurface s{GetParam(), 256, 100};
 };
 
-TEST_F(TextLayout, EmptyTextAppendsNothing) {
+TEST_P(TextLayout, EmptyTextAppendsNothing) {
     const StreamText empty(u"");
     for (float width : {-10.0f, 0.0f, 5.0f, 100.0f}) {
         for (std::uint8_t flags : {std::uint8_t{0}, kCentred, std::uint8_t(kCentred | kBold)}) {
@@ -168,189 +187,226 @@ TEST_F(TextLayout, EmptyTextAppendsNothing) {
     }
 }
 
-TEST_F(TextLayout, PlacesEachGlyphFromThePenAndTheCentredBaseline) {
+// The platform's own glyphs: each quad is its glyph's bitmap at its atlas
+// rectangle, in the text's colour, the first 5 px (5/13 of 13) right of the
+// box's left edge plus its bearing.
+TEST_P(TextLayout, EachQuadIsItsOwnGlyphsBitmapInTheTextsColour) {
     const std::u16string text = u"Hi, q";
     const StreamText units(text);
     // Font size 13 rasterises at 13, so the scale is 1 and quads are whole pixels.
     const std::vector<Quad> quads = drawBox(boxRecord(10, 20, 100, 30, 13, 0, units, 0x336699));
     FontEntry& font = s.font(13);
     ASSERT_EQ(font.rasterSize, 13);
-    const float baselineY = baseline(font, 1.0f, 30, 20);
-
-    float pen = 10 + 5;  // the left inset is 5/13 of the font size
     std::size_t q = 0;
     for (char16_t c : text) {
         const Glyph g = s.glyph(font, c);
-        if (g.drawable) {
-            ASSERT_LT(q, quads.size());
-            const Quad& quad = quads[q++];
-            EXPECT_EQ(quad.x0, std::floor(static_cast<float>(g.bearingX) + pen + 0.5f)) << "unit " << int(c);
-            EXPECT_EQ(quad.y0, std::floor(baselineY - static_cast<float>(g.bearingY) + 0.5f)) << "unit " << int(c);
-            EXPECT_EQ(quad.x1, quad.x0 + static_cast<float>(g.width));
-            EXPECT_EQ(quad.y1, quad.y0 + static_cast<float>(g.height));
-            EXPECT_TRUE(sameTexture(quad, g)) << "unit " << int(c);
-            EXPECT_EQ(quad.r, 0x33 / 255.0f);
-            EXPECT_EQ(quad.g, 0x66 / 255.0f);
-            EXPECT_EQ(quad.b, 0x99 / 255.0f);
-        }
-        pen = pen + 13.0f * g.advance;
+        if (!g.drawable) continue;
+        ASSERT_LT(q, quads.size());
+        const Quad& quad = quads[q++];
+        EXPECT_EQ(quad.x1, quad.x0 + static_cast<float>(g.width));
+        EXPECT_EQ(quad.y1, quad.y0 + static_cast<float>(g.height));
+        EXPECT_TRUE(sameTexture(quad, g)) << "unit " << int(c);
+        EXPECT_EQ(quad.r, 0x33 / 255.0f);
+        EXPECT_EQ(quad.g, 0x66 / 255.0f);
+        EXPECT_EQ(quad.b, 0x99 / 255.0f);
     }
     EXPECT_EQ(q, quads.size());
     EXPECT_EQ(quads[0].x0 - static_cast<float>(s.glyph(font, u'H').bearingX), 15.0f) << "pen starts 5 px in";
 }
 
-TEST_F(TextLayout, AGlyphThatIsNotDrawableMovesThePenByItsAdvance) {
-    // Whether a real blank is drawable depends on the font renderer, so the
-    // cache is given a glyph that is not drawable, as the atlas would store it.
-    FontEntry& font = s.font(20);
-    Glyph blank;
-    blank.advance = 0.5f;
-    font.glyphs.insert(u'#', blank);
+// With the test font at size 13 (raster 13, scale 1) in the box (10, 20, 100,
+// 30): the pen starts at 10 + 5 = 15 (the left inset, 5/13 of 13); the
+// baseline centres ascent less descent, (10 - 3 + 30) / 2 + 20 = 38.5. A
+// quad's top-left corner is floor(pen + bearing x + 0.5), floor(38.5 -
+// bearing y + 0.5); it is the bitmap's size. 'a' moves the pen 6.5, 'b' 13,
+// '#' (no quad) 6.5: pens 15, 21.5, 34.5, 41 for "ab#a".
+TEST_P(TextLayout, PlacesEachGlyphFromThePenAndTheCentredBaseline) {
+    FontEntry& font = fixedFont(13);
+    ASSERT_EQ(font.rasterSize, 13);
+    const std::vector<Quad> quads = drawBox(boxRecord(10, 20, 100, 30, 13, 0, StreamText(u"ab#a"), 0x336699));
+    struct Expected {
+        char16_t unit;
+        float x0, y0, x1, y1;
+    } expected[] = {
+        {u'a', 16, 32, 22, 41},  // floor(15 + 1 + 0.5), floor(38.5 - 7 + 0.5); + 6 x 9
+        {u'b', 24, 29, 35, 41},  // floor(21.5 + 2 + 0.5), floor(38.5 - 10 + 0.5); + 11 x 12
+        {u'a', 42, 32, 48, 41},  // floor(41 + 1 + 0.5)
+    };
+    ASSERT_EQ(quads.size(), 3u) << "no quad for '#'";
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Expected& e = expected[i];
+        EXPECT_EQ(quads[i].x0, e.x0) << "quad " << i;
+        EXPECT_EQ(quads[i].y0, e.y0) << "quad " << i;
+        EXPECT_EQ(quads[i].x1, e.x1) << "quad " << i;
+        EXPECT_EQ(quads[i].y1, e.y1) << "quad " << i;
+        EXPECT_TRUE(sameTexture(quads[i], s.glyph(font, e.unit))) << "quad " << i;
+        EXPECT_EQ(quads[i].r, 0x33 / 255.0f);
+        EXPECT_EQ(quads[i].g, 0x66 / 255.0f);
+        EXPECT_EQ(quads[i].b, 0x99 / 255.0f);
+    }
+}
+
+// Size 20 (scale 1), box at x 0: the pen starts at 20 * 5/13 = 7.69, so 'a'
+// lies at floor(7.69 + 1 + 0.5) = 9; 'b' follows at pen 7.69 + 10, x
+// floor(17.69 + 2 + 0.5) = 20, or with '#' (advance 10) between them at 30.
+TEST_P(TextLayout, AGlyphThatIsNotDrawableMovesThePenByItsAdvance) {
+    FontEntry& font = fixedFont(20);
     const std::vector<Quad> tight = drawBox(boxRecord(0, 0, 200, 40, 20, 0, StreamText(u"ab")));
     const std::vector<Quad> spaced = drawBox(boxRecord(0, 0, 200, 40, 20, 0, StreamText(u"a#b")));
     ASSERT_EQ(tight.size(), 2u);
     ASSERT_EQ(spaced.size(), 2u) << "no quad for the glyph that is not drawable";
-    const float inset = 20 * 0.3846154f;
-    const float penB = (inset + 20 * advance(font, u'a')) + 20 * 0.5f;
-    EXPECT_EQ(spaced[1].x0, std::floor(static_cast<float>(s.glyph(font, u'b').bearingX) + penB + 0.5f));
-    EXPECT_NEAR(spaced[1].x0, tight[1].x0 + 10.0f, 1.0f);
-    EXPECT_EQ(spaced[0].x0, tight[0].x0);
+    EXPECT_EQ(tight[0].x0, 9.0f);
+    EXPECT_EQ(spaced[0].x0, 9.0f);
+    EXPECT_EQ(tight[1].x0, 20.0f);
+    EXPECT_EQ(spaced[1].x0, 30.0f);
     EXPECT_TRUE(sameTexture(spaced[1], s.glyph(font, u'b')));
 }
 
-TEST_F(TextLayout, TextOfExactlyTheAvailableWidthIsNotShortened) {
-    const std::u16string text = u"ab";
-    FontEntry& font = s.font(13);
-    const float width = prefixSums(font, text).back() * 13.0f;
-    ASSERT_EQ(width + 9.0f - 9.0f, width) << "the test needs a width that adds exactly";
-    struct Case {
-        std::uint8_t flags;
-        float boxWidth;  // inset: 5 + 4 pixels at font size 13 come off the box
-        bool shortened;
-    } cases[] = {
-        {kCentred, width, false},
-        {kCentred, std::nextafter(width, 0.0f), true},
-        {0, width + 9.0f, false},
-        {0, std::nextafter(width + 9.0f, 0.0f), true},
-    };
-    for (const Case& c : cases) {
-        const std::vector<Quad> quads = drawBox(boxRecord(0, 0, c.boxWidth, 20, 13, c.flags, StreamText(text)));
-        ASSERT_FALSE(quads.empty());
-        EXPECT_EQ(sameTexture(quads.back(), s.glyph(font, kEllipsis)), c.shortened)
-            << "box width " << c.boxWidth << ", flags " << int(c.flags);
-        if (!c.shortened) {
-            EXPECT_EQ(quads.size(), text.size());
-        }
-    }
-}
-
-TEST_F(TextLayout, AtSize13ABoxOf100LeavesExactly91) {
-    // Every prefix of a long text: those measuring 91 or less are drawn whole.
-    const std::u16string text = u"illuminating little lines";
-    FontEntry& font = s.font(13);
-    const std::vector<float> sums = prefixSums(font, text);
-    const Glyph ellipsis = s.glyph(font, kEllipsis);
-    int whole = 0;
-    int cut = 0;
-    for (std::size_t k = 1; k <= text.size(); ++k) {
-        const std::u16string prefix = text.substr(0, k);
-        const std::vector<Quad> quads = drawBox(boxRecord(0, 0, 100, 20, 13, 0, StreamText(prefix)));
-        const bool fits = sums[k] * 13.0f <= 91.0f;
-        (fits ? whole : cut)++;
-        ASSERT_FALSE(quads.empty());
-        EXPECT_EQ(sameTexture(quads.back(), ellipsis), !fits) << "prefix of " << k << " units";
-    }
-    EXPECT_GT(whole, 3);
-    EXPECT_GT(cut, 3);
-}
-
-TEST_F(TextLayout, ShorteningKeepsTheLongestPrefixThatFitsWithTheEllipsis) {
-    const std::u16string text = u"abcdefghijklmnop";
-    const float size = 20.0f;  // scale 1
-    FontEntry& font = s.font(size);
-    const std::vector<float> sums = prefixSums(font, text);
-    const float ellipsisAdvance = advance(font, kEllipsis);
-    const float e = size * ellipsisAdvance;
-    int tried = 0;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        // Centred: the whole box width is available. Midway between prefix k
-        // and prefix k + 1 with the ellipsis beside them.
-        const float lo = sums[k] * size + e;
-        const float hi = sums[k + 1] * size + e;
-        const float boxWidth = (lo + hi) * 0.5f;
-        if (!(boxWidth < sums.back() * size)) continue;  // would not be shortened at all
-        ++tried;
-        const float boxX = 30.0f;
-        const std::vector<Quad> quads = drawBox(boxRecord(boxX, 0, boxWidth, 40, size, kCentred, StreamText(text)));
-        ASSERT_EQ(quads.size(), k + 1) << k << " units and the ellipsis";
-        for (std::size_t i = 0; i < k; ++i) EXPECT_TRUE(sameTexture(quads[i], s.glyph(font, text[i]))) << i;
-        EXPECT_TRUE(sameTexture(quads[k], s.glyph(font, kEllipsis)));
-        // Centred on the measure of what is drawn, the ellipsis included.
-        const float total = sums[k] + ellipsisAdvance;
-        const float pen = (boxWidth - total * size) * 0.5f + boxX;
-        const Glyph first = s.glyph(font, k > 0 ? text[0] : kEllipsis);
-        EXPECT_EQ(quads[0].x0, std::floor(static_cast<float>(first.bearingX) + pen + 0.5f)) << "k = " << k;
-    }
-    EXPECT_GT(tried, 8);
-}
-
-TEST_F(TextLayout, WhenNothingFitsTheEllipsisStandsAlone) {
-    const float size = 20.0f;
-    FontEntry& font = s.font(size);
-    const Glyph ellipsis = s.glyph(font, kEllipsis);
-    const float e = size * ellipsis.advance;
+// "ab" at size 13 measures 6.5 + 13 = 19.5. A centred text has the whole box;
+// a left-aligned one loses 5 + 4 = 9 to the insets, so 28.5 holds it. A hair
+// less and it is shortened: 'a' and the ellipsis (6.5 + 13) do not fit
+// either, so the ellipsis stands alone.
+TEST_P(TextLayout, TextOfExactlyTheAvailableWidthIsNotShortened) {
+    FontEntry& font = fixedFont(13);
     struct Case {
         std::uint8_t flags;
         float boxWidth;
-        float pen;  // where the ellipsis starts
+        std::size_t quads;
+        bool shortened;
     } cases[] = {
-        {0, 3.0f, 50.0f + size * 0.3846154f},              // at the left inset
-        {kCentred, 3.0f, (3.0f - e) * 0.5f + 50.0f},       // centred, left of the box
-        {kCentred, 0.0f, (0.0f - e) * 0.5f + 50.0f},
+        {kCentred, 19.5f, 2, false},
+        {kCentred, std::nextafter(19.5f, 0.0f), 1, true},
+        {0, 28.5f, 2, false},
+        {0, std::nextafter(28.5f, 0.0f), 1, true},
     };
     for (const Case& c : cases) {
-        const std::vector<Quad> quads = drawBox(boxRecord(50, 0, c.boxWidth, 40, size, c.flags, StreamText(u"Wide")));
-        ASSERT_EQ(quads.size(), 1u);
-        EXPECT_TRUE(sameTexture(quads[0], ellipsis));
-        EXPECT_EQ(quads[0].x0, std::floor(static_cast<float>(ellipsis.bearingX) + c.pen + 0.5f));
-        if (c.flags & kCentred) {
-            EXPECT_LT(c.pen, 50.0f);
+        const std::vector<Quad> quads = drawBox(boxRecord(0, 0, c.boxWidth, 20, 13, c.flags, StreamText(u"ab")));
+        ASSERT_EQ(quads.size(), c.quads) << "box width " << c.boxWidth << ", flags " << int(c.flags);
+        EXPECT_EQ(sameTexture(quads.back(), s.glyph(font, kEllipsis)), c.shortened)
+            << "box width " << c.boxWidth << ", flags " << int(c.flags);
+    }
+}
+
+// A box of 100 at size 13 leaves 100 - 9 = 91. Each 'a' is 6.5: 14 of them
+// measure exactly 91 and are drawn whole; from 15 on the text is shortened to
+// the 12 that fit beside the ellipsis (12 * 6.5 + 13 = 91).
+TEST_P(TextLayout, AtSize13ABoxOf100LeavesExactly91) {
+    FontEntry& font = fixedFont(13);
+    for (std::size_t k = 1; k <= 20; ++k) {
+        const std::vector<Quad> quads =
+            drawBox(boxRecord(0, 0, 100, 20, 13, 0, StreamText(std::u16string(k, u'a'))));
+        const bool whole = k <= 14;
+        ASSERT_EQ(quads.size(), whole ? k : 13u) << "a text of " << k << " units";
+        EXPECT_EQ(sameTexture(quads.back(), s.glyph(font, kEllipsis)), !whole) << "a text of " << k << " units";
+        if (!whole) {
+            EXPECT_TRUE(sameTexture(quads[11], s.glyph(font, u'a'))) << k;
         }
     }
 }
 
-TEST_F(TextLayout, PowerOfTwoSizesScaleFromTheirRasterSize) {
+// "abababab" at size 20 measures 10, 30, 40, 60, 70, 90, 100, 120 (prefixes
+// of 1 to 8 units); the ellipsis is 20. Centred in a box at x 30, it keeps
+// the longest prefix that fits with the ellipsis and is centred on what is
+// drawn: pen = (box width - (prefix + 20)) / 2 + 30; the first quad lies at
+// floor(pen + 1 + 0.5), the ellipsis at floor(pen + prefix + 1 + 0.5).
+TEST_P(TextLayout, ShorteningKeepsTheLongestPrefixThatFitsWithTheEllipsis) {
+    FontEntry& font = fixedFont(20);
+    const std::u16string text = u"abababab";
+    struct Case {
+        float boxWidth;
+        std::size_t kept;
+        float firstX0;     // the first unit's quad
+        float ellipsisX0;
+    } cases[] = {
+        {35, 1, 34, 44},     // 10 + 20 <= 35; pen 32.5
+        {55, 2, 34, 64},     // 30 + 20 <= 55; pen 32.5
+        {60, 3, 31, 71},     // 40 + 20 = 60 exactly; pen 30
+        {75, 3, 39, 79},     // 40 + 20 <= 75; pen 37.5
+        {80, 4, 31, 91},     // 60 + 20 <= 80; pen 30
+        {100, 5, 36, 106},   // 70 + 20 <= 100; pen 35
+        {119, 6, 36, 126},   // 90 + 20 <= 119; pen 34.5
+    };
+    for (const Case& c : cases) {
+        const std::vector<Quad> quads = drawBox(boxRecord(30, 0, c.boxWidth, 40, 20, kCentred, StreamText(text)));
+        ASSERT_EQ(quads.size(), c.kept + 1) << c.kept << " units and the ellipsis";
+        for (std::size_t i = 0; i < c.kept; ++i) EXPECT_TRUE(sameTexture(quads[i], s.glyph(font, text[i]))) << i;
+        EXPECT_TRUE(sameTexture(quads[c.kept], s.glyph(font, kEllipsis)));
+        EXPECT_EQ(quads[0].x0, c.firstX0) << "box width " << c.boxWidth;
+        EXPECT_EQ(quads[c.kept].x0, c.ellipsisX0) << "box width " << c.boxWidth;
+    }
+}
+
+// "bb" (40 at size 20) in a box at x 50 too narrow even for the ellipsis
+// (20): the ellipsis alone, at the left inset (pen 50 + 7.69, quad at
+// floor(57.69 + 1 + 0.5) = 59) or centred, left of the box (pen (3 - 20) / 2
+// + 50 = 41.5, quad at floor(41.5 + 1 + 0.5) = 43; for width 0, pen 40, quad
+// at 41).
+TEST_P(TextLayout, WhenNothingFitsTheEllipsisStandsAlone) {
+    FontEntry& font = fixedFont(20);
+    struct Case {
+        std::uint8_t flags;
+        float boxWidth;
+        float x0;
+    } cases[] = {
+        {0, 3.0f, 59.0f},
+        {kCentred, 3.0f, 43.0f},
+        {kCentred, 0.0f, 41.0f},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Quad> quads = drawBox(boxRecord(50, 0, c.boxWidth, 40, 20, c.flags, StreamText(u"bb")));
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_TRUE(sameTexture(quads[0], s.glyph(font, kEllipsis)));
+        EXPECT_EQ(quads[0].x0, c.x0) << "flags " << int(c.flags) << ", width " << c.boxWidth;
+        if (c.flags & kCentred) {
+            EXPECT_LT(quads[0].x0, 50.0f);
+        }
+    }
+}
+
+// Power-of-two sizes draw from a raster size and scale the quads; only the
+// top-left corner is snapped. "ab" in the box (10.25, 7.5, 4000, 50); the
+// baseline is (7 * scale + 50) / 2 + 7.5. Bearings and bitmap sizes scale:
+//   size 256 from 128 (scale 2), centred: pen (4000 - 1.5 * 256) / 2 + 10.25
+//     = 1818.25, baseline 39.5; 'a' at floor(1818.25 + 2 + 0.5) = 1820,
+//     floor(39.5 - 14 + 0.5) = 26, 12 x 18; 'b' at pen 1946.25: 1950, 20, 22 x 24.
+//   size 3 from 4 (scale 0.75), centred: pen (4000 - 4.5) / 2 + 10.25 = 2008,
+//     baseline 35.125; 'a' at floor(2008 + 0.75 + 0.5) = 2009,
+//     floor(35.125 - 5.25 + 0.5) = 30, 4.5 x 6.75; 'b' at pen 2009.5: 2011, 28,
+//     8.25 x 9.
+//   size 13 from 16 (scale 0.8125), left: pen 5 + 10.25 = 15.25, baseline
+//     35.34375; 'a' at floor(15.25 + 0.8125 + 0.5) = 16, floor(35.34375 -
+//     5.6875 + 0.5) = 30, 4.875 x 7.3125; 'b' at pen 21.75: 23, 27, 8.9375 x 9.75.
+TEST_P(TextLayout, PowerOfTwoSizesScaleFromTheirRasterSize) {
     s.surface.powerOfTwoText = true;
     struct Case {
         float size;
         std::int32_t rasterSize;
-        float scale;
-    } cases[] = {{256, 128, 2.0f}, {3, 4, 0.75f}, {13, 16, 0.8125f}};
+        std::uint8_t flags;
+        float a[4], b[4];  // x0, y0, x1, y1
+    } cases[] = {
+        {256, 128, kCentred, {1820, 26, 1832, 44}, {1950, 20, 1972, 44}},
+        {3, 4, kCentred, {2009, 30, 2013.5f, 36.75f}, {2011, 28, 2019.25f, 37}},
+        {13, 16, 0, {16, 30, 20.875f, 37.3125f}, {23, 27, 31.9375f, 36.75f}},
+    };
     for (const Case& c : cases) {
-        const float boxX = 10.3f;
-        const float boxY = 7.6f;
-        const std::vector<Quad> quads = drawBox(boxRecord(boxX, boxY, 4000, 50, c.size, 0, StreamText(u"Tj")));
-        FontEntry& font = s.font(c.size);
+        FontEntry& font = fixedFont(c.size);
         ASSERT_EQ(font.rasterSize, c.rasterSize);
+        const std::vector<Quad> quads = drawBox(boxRecord(10.25f, 7.5f, 4000, 50, c.size, c.flags, StreamText(u"ab")));
         ASSERT_EQ(quads.size(), 2u);
-        const float baselineY = baseline(font, c.scale, 50, boxY);
-        float pen = c.size * 0.3846154f + boxX;
         for (int i = 0; i < 2; ++i) {
-            const Glyph g = s.glyph(font, u"Tj"[i]);
+            const float* e = i == 0 ? c.a : c.b;
             const Quad& q = quads[i];
-            // Only the top-left corner is snapped; the size is the scaled bitmap.
-            EXPECT_EQ(q.x0, std::floor(static_cast<float>(g.bearingX) * c.scale + pen + 0.5f)) << c.size;
-            EXPECT_EQ(q.y0, std::floor(baselineY - static_cast<float>(g.bearingY) * c.scale + 0.5f)) << c.size;
-            EXPECT_EQ(q.x1, static_cast<float>(g.width) * c.scale + q.x0) << c.size;
-            EXPECT_EQ(q.y1, static_cast<float>(g.height) * c.scale + q.y0) << c.size;
-            EXPECT_TRUE(sameTexture(q, g));
-            pen = pen + c.size * g.advance;  // the advance is per pixel of font size
+            EXPECT_EQ(q.x0, e[0]) << c.size << ", quad " << i;
+            EXPECT_EQ(q.y0, e[1]) << c.size << ", quad " << i;
+            EXPECT_EQ(q.x1, e[2]) << c.size << ", quad " << i;
+            EXPECT_EQ(q.y1, e[3]) << c.size << ", quad " << i;
+            EXPECT_TRUE(sameTexture(q, s.glyph(font, u"ab"[i])));
         }
     }
     EXPECT_EQ(s.surface.fonts.table.count(glsurface::fontKey(256, false)), 0u) << "256 is drawn from 128";
 }
 
-TEST_F(TextLayout, ColoursComeFromTheLow24Bits) {
+TEST_P(TextLayout, ColoursComeFromTheLow24Bits) {
     struct Case {
         std::int32_t colour;
         float r, g, b;
@@ -369,7 +425,12 @@ TEST_F(TextLayout, ColoursComeFromTheLow24Bits) {
     }
 }
 
-TEST_F(TextLayout, ClippedTextSetsItsScissorBoxAndLeavesNothingPending) {
+// The scissor box as OpenGL holds it (rows from the bottom of the 100-row
+// frame), so on the OpenGL renderer; the same boxes as the render seam
+// passes them are stated by ClippedTextScissor.SeamBoxesAreTopDown.
+TEST(TextLayoutOnOpenGl, ClippedTextSetsItsScissorBoxAndLeavesNothingPending) {
+    TextSurface s(glsurface::SurfaceKind::OpenGl, 256, 100);
+    GLSURFACE_REQUIRE_SURFACE(s);
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     struct Case {
@@ -409,5 +470,56 @@ TEST_F(TextLayout, ClippedTextSetsItsScissorBoxAndLeavesNothingPending) {
         }
     }
 }
+
+// Clipped texts drawn through a recording renderer: each sets its scissor box
+// (top-down, whole pixels, as the seam passes it) around its one draw and
+// clears it after; a clip rectangle with no whole pixel draws nothing. The
+// boxes are those OpenGL holds in the test above, rows counted from the top
+// of the 100-row frame (top = 100 - GL's y - height).
+TEST(ClippedTextScissor, SeamBoxesAreTopDown) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        float clipX, clipY, clipWidth, clipHeight;
+        const char* box;  // "" when nothing is drawn
+    } cases[] = {
+        {0.9f, 10.7f, 20.9f, 20.6f, "scissor 0,11 20x20"},
+        {3.0f, 5.5f, 10.0f, 20.7f, "scissor 3,6 10x20"},
+        {-4.5f, -30.0f, 8.0f, 10.0f, "scissor -4,-30 8x10"},
+        {1e30f, 0.0f, 1e30f, 1e30f, "scissor 2147483647,0 2147483647x2147483647"},
+        {kNaN, kNaN, 5.0f, kNaN, ""},
+        {0.0f, -1e30f, 7.0f, 0.0f, ""},
+        {5.0f, 5.0f, -1.0f, 30.0f, ""},
+        {5.0f, 5.0f, 30.0f, 0.9f, ""},
+    };
+    static_assert(kMax == 2147483647);
+    glsurface::test::RecordingSurface s(256, 100);
+    ASSERT_TRUE(s.ok());
+    glsurface::beginFrame(s.surface, 0);
+    const StreamText text(u"clip");
+    for (const Case& c : cases) {
+        glsurface::clearBatches();
+        s.recorder().calls.clear();
+        glsurface::ClippedTextRecord r{};
+        r.clipX = c.clipX;
+        r.clipY = c.clipY;
+        r.clipWidth = c.clipWidth;
+        r.clipHeight = c.clipHeight;
+        r.textX = 2.0f;
+        r.fontSize = 14.0f;
+        r.text = text.run();
+        glsurface::drawClippedText(s.surface, r);
+        const std::vector<std::string> calls =
+            s.recorder().described({glsurface::test::SeamOp::CreateAtlas, glsurface::test::SeamOp::UploadGlyph});
+        const std::vector<std::string> expected =
+            *c.box ? std::vector<std::string>{c.box, "drawBatches quads 0 glyphs 4", "clearScissor"}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(calls, expected) << "clip " << c.clipX << ", " << c.clipY << ", " << c.clipWidth << ", "
+                                   << c.clipHeight;
+        EXPECT_TRUE(glyphBatch().positions.empty());
+    }
+}
+
+GLSURFACE_ON_BOTH_RENDERERS(TextLayout);
 
 }  // namespace

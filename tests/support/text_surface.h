@@ -21,9 +21,12 @@ namespace glsurface::test {
 
 class TextSurface {
 public:
-    explicit TextSurface(int width = 256, int height = 128, bool powerOfTwoText = false) {
+    explicit TextSurface(int width = 256, int height = 128, bool powerOfTwoText = false)
+        : TextSurface(SurfaceKind::OpenGl, width, height, powerOfTwoText) {}
+    // A surface of the given kind, for tests that run on both renderers.
+    explicit TextSurface(SurfaceKind kind, int width = 256, int height = 128, bool powerOfTwoText = false) {
         surface.powerOfTwoText = powerOfTwoText;
-        ok_ = createSurfaceWindow(surface, 0, width, height, false);
+        ok_ = createSurfaceWindow(surface, 0, width, height, false, kind);
         if (ok_) {
             beginFrame(surface, 0xFFFFFF);
             clearBatches();
