@@ -39,6 +39,7 @@
 #include "glsurface/stream_writer.hpp"
 #include "library_layout.h"
 #include "timing.h"
+#include "tools/cli_args.h"
 #include "windowed_comparison.h"
 #include "renderer_comparison.h"
 #include "text/atlas_wipes.h"
@@ -504,7 +505,21 @@ int runAll(const Options& o) {
     return 0;
 }
 
+const char kUsage[] =
+    "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR]\n"
+    "       glsurface-bench --noop [--rounds N] [--frames N]\n"
+    "       glsurface-bench --renderers [--rounds N] [--frames N]\n"
+    "       glsurface-bench --callgrind N [--renderer opengl|software]\n"
+    "       glsurface-bench --gl-trace FILE\n"
+    "       glsurface-bench --help | --version\n"
+    "Measures the 1920x1080 table frame: against cairo, on llvmpipe and on Mesa's\n"
+    "no-op driver (--noop), the renderers side by side (--renderers), steady frames\n"
+    "for bench/callgrind.sh (--callgrind), a frame's GL calls as text (--gl-trace).\n"
+    "exit codes:\n"
+    "  0 done   1 a measurement could not run (no display or no surface)   2 bad arguments\n";
+
 Options parse(int argc, char** argv) {
+    if (glsurface::cli::printHelpOrVersion(argc, argv, "glsurface-bench", GLSURFACE_VERSION, kUsage)) std::exit(0);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -524,9 +539,7 @@ Options parse(int argc, char** argv) {
             }
             o.software = r == "software";
         } else {
-            std::fprintf(stderr,
-                         "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --renderers |"
-                         " --callgrind N [--renderer opengl|software] | --gl-trace FILE\n");
+            std::fputs(kUsage, stderr);
             std::exit(2);
         }
     }

@@ -20,6 +20,7 @@
 #include "frame/surface.h"
 #include "glsurface/stream_writer.hpp"
 #include "render/batches.h"
+#include "tools/cli_args.h"
 
 namespace {
 
@@ -215,7 +216,19 @@ void run(const Scenario& scenario, const Options& options) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: glsurface-hostile [--frames N] [--only NAME] [--max-seconds S]\n"
+    "       glsurface-hostile --help | --version\n"
+    "Draws streams written to make the library work hard, frame after frame on one\n"
+    "offscreen surface, and prints time and memory per stream.\n"
+    "  --frames N          frames per stream\n"
+    "  --only NAME         only the streams whose names start with NAME\n"
+    "  --max-seconds S     stop a stream once its frames took S seconds (default 60)\n"
+    "exit codes:\n"
+    "  0 done (a stream without an offscreen surface says so on its row)   2 bad arguments\n";
+
 int main(int argc, char** argv) {
+    if (glsurface::cli::printHelpOrVersion(argc, argv, "glsurface-hostile", GLSURFACE_VERSION, kUsage)) return 0;
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -226,7 +239,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--max-seconds" && i + 1 < argc) {
             options.maxSeconds = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: glsurface-hostile [--frames N] [--only NAME] [--max-seconds S]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }

@@ -29,6 +29,7 @@
 #include "frame/frame.h"
 #include "frame/surface.h"
 #include "render/batches.h"
+#include "tools/cli_args.h"
 #include "examples/table_frame.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
@@ -206,7 +207,18 @@ bool atlasWipeFrames(Display* x, int frames) {
     return grewAny || mismatches > 0;
 }
 
+const char kUsage[] =
+    "usage: glsurface-soak [--cycles N] [--frames N] [--wipe-frames N] [--quick]\n"
+    "       glsurface-soak --help | --version\n"
+    "Long runs that must leave nothing behind: attach/detach cycles (default 1000),\n"
+    "frames of changing text (10000) and atlas-wiping frames (300); heap, file\n"
+    "descriptors and X windows must not grow. --quick: 60, 400 and 30.\n"
+    "Needs an X display of its own (scripts/with-display.sh).\n"
+    "exit codes:\n"
+    "  0 nothing grew   1 something grew or drew wrongly   2 bad arguments   3 no X display\n";
+
 Options parse(int argc, char** argv) {
+    if (glsurface::cli::printHelpOrVersion(argc, argv, "glsurface-soak", GLSURFACE_VERSION, kUsage)) std::exit(0);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -216,7 +228,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--wipe-frames") o.wipeFrames = value();
         else if (a == "--quick") o = Options{60, 400, 30};
         else {
-            std::fprintf(stderr, "usage: glsurface-soak [--cycles N] [--frames N] [--wipe-frames N] [--quick]\n");
+            std::fputs(kUsage, stderr);
             std::exit(2);
         }
     }
@@ -230,7 +242,7 @@ int main(int argc, char** argv) {
     Display* x = XOpenDisplay(nullptr);
     if (!x) {
         std::fprintf(stderr, "glsurface-soak needs an X display\n");
-        return 2;
+        return 3;
     }
     const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 640, 480, 0, 0, 0xFFFFFF);
     XMapWindow(x, parent);

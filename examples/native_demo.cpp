@@ -1,8 +1,9 @@
 // A native X11 host: an Xlib top-level window with a glsurface child showing a
 // 100,000-row table. The wheel and the keys scroll, resizing follows the
-// window, the frame time shows in the title.
+// window, the frame time shows in the title. It opens wide enough for every
+// column, or as wide as the screen where that is narrower.
 //
-//   glsurface-native-demo [--frames N] [--control]
+//   glsurface-native-demo [--frames N] [--control] [--renderer opengl|software|auto]
 //
 // --frames N renders N frames, each scrolled one row further, prints the
 // median frame time and exits. --control prints "ready <window id>" once the
@@ -29,13 +30,26 @@ namespace {
 constexpr long long kTotalRows = 100000;
 constexpr int kWheelRows = 3;
 
+const char kUsage[] =
+    "usage: glsurface-native-demo [--frames N] [--control] [--renderer opengl|software|auto]\n"
+    "       glsurface-native-demo --help | --version\n"
+    "  an X11 window hosting a glsurface child that shows a 100,000-row table\n"
+    "  (wheel, arrows, Page Up/Down, Home, End; q or Escape quits)\n"
+    "  --frames N          render N frames, each one row further, print the median\n"
+    "                      frame time and exit\n"
+    "  --control           print \"ready <window>\", \"row <n>\" and \"size <w>x<h> rows <n>\"\n"
+    "                      as they happen; quit when standard input closes\n"
+    "  --renderer R        opengl, software or auto (default: GLSURFACE_RENDERER, else auto)\n"
+    "exit codes:\n"
+    "  0 done   1 no X display, or no surface could be attached   2 bad arguments\n";
+
 struct Demo {
     Display* display = nullptr;
     Window window = 0;
     Atom deleteAtom = 0;
     GlsSurfaceHandle surface = nullptr;
     glsurface::StreamWriter writer;
-    int width = 1024, height = 720;
+    int width = 0, height = 720;  // the width follows the screen
     long long scrollRow = 0;
     bool dirty = true;
     bool resized = false;
@@ -110,6 +124,8 @@ bool openWindow(Demo& d) {
     d.display = XOpenDisplay(nullptr);
     if (!d.display) return false;
     const int screen = DefaultScreen(d.display);
+    d.width = std::min<int>(glsurface::examples::tableFullWidth(), DisplayWidth(d.display, screen));
+    d.height = std::min(d.height, DisplayHeight(d.display, screen));
     d.window = XCreateSimpleWindow(d.display, RootWindow(d.display, screen), 0, 0, d.width, d.height, 0, 0,
                                    WhitePixel(d.display, screen));
     XSelectInput(d.display, d.window,
@@ -171,6 +187,7 @@ void runInteractive(Demo& d, bool control) {
 int main(int argc, char** argv) {
     long long frames = -1;
     bool control = false;
+    if (glsurface::cli::printHelpOrVersion(argc, argv, "glsurface-native-demo", GLSURFACE_VERSION, kUsage)) return 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc && glsurface::cli::parseInt(argv[i + 1], 1, 1000000, frames)) {
@@ -180,8 +197,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--renderer" && i + 1 < argc && glsurface::cli::applyRendererOption(argv[i + 1])) {
             ++i;
         } else {
-            std::fprintf(stderr,
-                         "usage: glsurface-native-demo [--frames N] [--control] [--renderer opengl|software|auto]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }

@@ -282,6 +282,12 @@ TableShape tableShape(std::int32_t width, std::int32_t height) {
     return shape;
 }
 
+std::int32_t tableFullWidth() {
+    std::int32_t sum = 0;
+    for (const TableColumn& column : kColumns) sum += column.baseWidth;
+    return sum;
+}
+
 std::size_t cellTextPoolSize() { return kPoolRows; }
 
 std::u16string_view cellText(long long row, int column) {

@@ -51,6 +51,9 @@ struct TableShape {
 };
 TableShape tableShape(std::int32_t width, std::int32_t height);
 
+// The narrowest frame that shows every column: the sum of their base widths.
+std::int32_t tableFullWidth();
+
 // Appends the records of one frame to `writer` (it is not cleared here). The
 // caller clears to white. `scrollRow` is the data row shown first under the
 // header: each value gives the same glyphs in different places. Deterministic:

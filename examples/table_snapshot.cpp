@@ -8,7 +8,19 @@
 #include "png_file.h"
 #include "table_frame.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: glsurface-table-snapshot OUT.png [--size WxH] [--renderer opengl|software|auto]\n"
+    "       glsurface-table-snapshot --help | --version\n"
+    "  renders one table frame offscreen (default 960x360) and saves it as a PNG\n"
+    "exit codes:\n"
+    "  0 done   2 bad arguments   3 no offscreen surface could be made   4 the PNG cannot be written\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (glsurface::cli::printHelpOrVersion(argc, argv, "glsurface-table-snapshot", GLSURFACE_VERSION, kUsage)) return 0;
     std::string out;
     std::int32_t width = 960, height = 360;
     for (int i = 1; i < argc; ++i) {
@@ -26,12 +38,12 @@ int main(int argc, char** argv) {
         } else if (out.empty() && arg.rfind("--", 0) != 0) {
             out = arg;
         } else {
-            std::fprintf(stderr, "usage: glsurface-table-snapshot OUT.png [--size WxH] [--renderer opengl|software|auto]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: glsurface-table-snapshot OUT.png [--size WxH] [--renderer opengl|software|auto]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     glsurface::StreamWriter writer;

@@ -5,7 +5,8 @@
 #                          tools, render the table PNG, run the Tk demo
 #   install-deps.sh all    what scripts/test-all.sh needs (the default): also
 #                          the tests, Xvfb, the Windows cross build and Wine,
-#                          the Python packaging tools, benchmarks and fuzzing
+#                          the Python packaging tools, Pillow and NumPy,
+#                          abidiff (the ABI check), benchmarks and fuzzing
 #   install-deps.sh --list demo|all   prints the packages instead
 set -euo pipefail
 demo=(
@@ -23,7 +24,8 @@ all=(
   libgtest-dev googletest
   xvfb xauth x11-utils xdotool
   g++-mingw-w64-x86-64 wine64
-  python3-venv python3-pip python3-setuptools python3-wheel
+  python3-venv python3-pip python3-setuptools python3-wheel python3-pil python3-numpy
+  abigail-tools
   libcairo2-dev valgrind clang libclang-rt-14-dev
 )
 list=0

@@ -2,7 +2,8 @@
 """Drives a table demo on the X display: a short --frames run, then an
 interactive run in --control mode where xdotool turns the wheel over the
 window (it must reach the host through the surface window), clicks headers
-to sort the Tk demo's table, and resizes it.
+to sort the Tk demo's table, and resizes it. The native demo must open wide
+enough for all twelve columns (1256 pixels), or as wide as the screen.
 
 usage: check_demo.py native PATH_TO_DEMO
        check_demo.py tk            (python3 -m glsurface.demo; PYTHONPATH set by the caller)
@@ -61,11 +62,33 @@ def xdotool(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=10)
 
 
-def check_frames(command):
+# The sum of the table's base column widths (examples/table_frame.cpp).
+TABLE_FULL_WIDTH = 1256
+
+
+def native_width():
+    """The width the native demo should open with on this screen."""
+    screen = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True, check=True,
+                            timeout=10).stdout.split()
+    return min(TABLE_FULL_WIDTH, int(screen[0]))
+
+
+def check_frames(kind, command):
     result = subprocess.run(command + ["--frames", "5"], capture_output=True, text=True, timeout=60)
     if result.returncode != 0 or "median frame time" not in result.stdout:
         fail("--frames 5 gave %d: %s %s" % (result.returncode, result.stdout, result.stderr))
+    if kind == "native" and " at %dx" % native_width() not in result.stdout:
+        fail("the native demo did not draw %d pixels wide: %s" % (native_width(), result.stdout))
     print(result.stdout.strip())
+
+
+def check_window_width(window):
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                              check=True, timeout=10).stdout
+    width = int(dict(line.split("=", 1) for line in geometry.split())["WIDTH"])
+    if width != native_width():
+        fail("the native demo opened %d pixels wide, wanted %d" % (width, native_width()))
+    print("opened %d pixels wide" % width)
 
 
 def check_wheel_and_resize(kind, command):
@@ -75,6 +98,8 @@ def check_wheel_and_resize(kind, command):
         lines = Lines(process)
         window = int(lines.wait_for(lambda l: l.startswith("ready "), "the first frame").split()[1])
         lines.wait_for(lambda l: l == "row 0", "row 0")
+        if kind == "native":
+            check_window_width(str(window))
         # The pointer goes over the middle of the table, where only the
         # surface window lies above the host's window.
         xdotool("mousemove", "--window", window, 300, 200)
@@ -160,7 +185,7 @@ def main(argv):
     if shutil.which("xdotool") is None:
         fail("xdotool is not installed (apt package xdotool)")
     command = demo_command(argv)
-    check_frames(command)
+    check_frames(argv[1], command)
     check_wheel_and_resize(argv[1], command)
     print("ok")
 

@@ -182,6 +182,12 @@ TEST(TableFrame, ColumnsFillTheWidthInProportionToTheirBaseWidths) {
     }
 }
 
+TEST(TableFrame, FullWidthIsTheNarrowestFrameWithEveryColumn) {
+    EXPECT_EQ(tableFullWidth(), 1256);  // the demos open this wide
+    EXPECT_EQ(tableShape(tableFullWidth(), 100).columns, kTableColumnCount);
+    EXPECT_EQ(tableShape(tableFullWidth() - 1, 100).columns, kTableColumnCount - 1);
+}
+
 TEST(TableFrame, EachColumnHoldsOneKindOfValueUnderTheHeaderNamingIt) {
     const auto digits = [](char c) { return c >= '0' && c <= '9'; };
     // Grouped by thousands, optionally with a sign and cents.

@@ -17,7 +17,7 @@ from .stream_writer import (MAX_COUNT, NO_COLOUR, TEXT_BOLD, TEXT_CENTRED, TEXT_
                             StreamWriter)
 from .surface import GlsurfaceError, PROBE_FAILED, Surface, SurfaceDetachedError, probe_pixel
 
-__version__ = "0.1.0"
+__version__ = "0.2.0"
 
 __all__ = [
     "StreamWriter", "Surface", "probe_pixel", "render_image", "measure_text", "native_version", "Image",

@@ -114,7 +114,7 @@ def measure_text(text: str, font_size: float, flags: int = 0) -> float:
 
 
 def native_version() -> str:
-    """The loaded library's version, such as "0.1.0". MissingFunctionError
+    """The loaded library's version, such as "0.2.0". MissingFunctionError
     when the loaded library has no gpu_version."""
     text = _function("gpu_version")()
     return text.decode("utf-8", "replace") if text else ""

@@ -2,7 +2,10 @@
 export: the package imports and works without them, and calls them only
 where the loaded library has them (their pixel tests skip otherwise)."""
 import os
+import subprocess
+import sys
 import unittest
+from unittest import mock
 
 import glsurface
 from glsurface import (Image, MissingFunctionError, StreamWriter, TEXT_BOLD, has_function, measure_text,
@@ -59,12 +62,11 @@ class ImageData(unittest.TestCase):
         self.assertEqual(array.shape, (2, 2, 4))
         self.assertEqual(list(array[0, 1]), [10, 20, 30, 128])
 
-    @unittest.skipIf(HAS_PIL and HAS_NUMPY, "Pillow and NumPy are both importable")
     def test_missing_optional_packages_are_named(self):
-        if not HAS_PIL:
+        # Where both are installed, they are hidden from this test's imports.
+        with mock.patch.dict(sys.modules, {"PIL": None, "PIL.Image": None, "numpy": None}):
             with self.assertRaisesRegex(ImportError, "Pillow"):
                 self.image.to_pil()
-        if not HAS_NUMPY:
             with self.assertRaisesRegex(ImportError, "NumPy"):
                 self.image.to_numpy()
 
@@ -73,7 +75,18 @@ class WithoutTheNewerFunctions(unittest.TestCase):
     def test_each_call_names_what_the_library_lacks(self):
         missing = [name for name in CALLS if not has_function(name)]
         if not missing:
-            self.skipTest("the loaded library has every newer function")
+            # Again in a child process, with the library as 0.1.0 exported it.
+            older = os.environ.get("GLSURFACE_LIBRARY_0_1_0")
+            if not older:
+                self.skipTest("the loaded library has every newer function")
+            env = dict(os.environ, GLSURFACE_LIBRARY=older)
+            del env["GLSURFACE_LIBRARY_0_1_0"]
+            child = subprocess.run([sys.executable, "-m", "unittest", "-v", self.id()],
+                                   env=env, cwd=os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                   capture_output=True, text=True, timeout=60)
+            self.assertEqual(child.returncode, 0, child.stdout + child.stderr)
+            self.assertIn("... ok", child.stderr)
+            return
         for name in missing:
             with self.subTest(function=name):
                 with self.assertRaisesRegex(MissingFunctionError, "has no %s" % name):
