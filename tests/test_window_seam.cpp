@@ -167,6 +167,7 @@ TEST_P(AnySurface, MovedThenPresentedAtTheNewSize) {
     for (const Size& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
         platform::moveWindow(*s, size.width, size.height);
+        host().pump();  // the host's message loop runs before the next frame
         ++seed;
         // Some OpenGL drivers take a shrunken window's new buffer size only at
         // the swap, leaving a fresh back buffer behind it: the second frame counts.
