@@ -180,11 +180,12 @@ TEST_P(FontSeam, DrawnGlyphFillsItsInkBoxAndLeavesTheMarginEmpty) {
     } cases[] = {{32, 'H', 128}, {13, 'g', 128}, {48, 'W', 128}, {9, 'i', kThinStemPeak}, {24, 'j', 128}};
     for (const auto& [rasterSize, unit, peak] : cases) {
         PlatformFont* f = font(rasterSize);
-        const GlyphMetrics m = metricsOf(f, static_cast<std::uint32_t>(unit));
+        const auto c = static_cast<std::uint32_t>(unit);
+        const GlyphMetrics m = metricsOf(f, c);
         std::int32_t advance = 0;
-        platform::referenceAdvance(*surface_, false, static_cast<std::uint32_t>(unit), advance);  // as the rasteriser calls it
+        platform::referenceAdvance(*surface_, false, c, advance);  // as the rasteriser calls it
         bool ok = false;
-        const std::vector<std::uint8_t> rgb = draw(f, static_cast<std::uint32_t>(unit), m, ok);
+        const std::vector<std::uint8_t> rgb = draw(f, c, m, ok);
         ASSERT_TRUE(ok);
         const int w = static_cast<int>(m.inkWidth) + 2, h = static_cast<int>(m.inkHeight) + 2;
 
