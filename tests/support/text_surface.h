@@ -23,8 +23,10 @@ namespace glsurface::test {
 // A TestSurface with a frame begun (cleared to white) and empty batches.
 class TextSurface : public TestSurface {
 public:
-    explicit TextSurface(int width = 256, int height = 128, bool powerOfTwoText = false,
-                         SurfaceKind kind = SurfaceKind::OpenGl)
+    explicit TextSurface(int width = 256, int height = 128, bool powerOfTwoText = false)
+        : TextSurface(SurfaceKind::OpenGl, width, height, powerOfTwoText) {}
+    // A surface of the given kind, for tests that run on both renderers.
+    explicit TextSurface(SurfaceKind kind, int width = 256, int height = 128, bool powerOfTwoText = false)
         : TestSurface(width, height, kind, powerOfTwoText) {
         if (ok()) {
             beginFrame(surface, 0xFFFFFF);
