@@ -21,6 +21,7 @@
 #include "frame/surface.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
+#include "support/test_surface.h"
 
 #ifdef _WIN32
 #include "support/win32_host.h"
@@ -158,22 +159,19 @@ TEST(AllocationFailure, AFailedFrameIsAbandonedAndTheNextOneDraws) {
 
     // A fresh surface for each allocation to fail, so that every allocation
     // of a first frame is reached.
-    std::unique_ptr<glsurface::Surface> surface;
+    std::unique_ptr<glsurface::test::TestSurface> surface;
     GlsSurfaceHandle handle = nullptr;
-    auto release = [&] {
-        if (surface) glsurface::releaseSurfaceObjects(*surface);
-        surface.reset();
-    };
+    auto release = [&] { surface.reset(); };
     const StreamWriter frame = allocatingFrame();
     std::vector<std::uint8_t> actual(static_cast<std::size_t>(kWidth) * kHeight * 4);
     long failures = 0;
     failEachAllocation(
         [&](long) {
             release();
-            surface = std::make_unique<glsurface::Surface>();
-            ASSERT_TRUE(glsurface::createSurfaceWindow(*surface, 0, kWidth, kHeight, false));
-            surface->shown = true;  // an offscreen surface is never shown
-            handle = reinterpret_cast<GlsSurfaceHandle>(surface.get());
+            surface = std::make_unique<glsurface::test::TestSurface>(kWidth, kHeight);
+            ASSERT_TRUE(surface->ok());
+            surface->surface.shown = true;  // an offscreen surface is never shown
+            handle = reinterpret_cast<GlsSurfaceHandle>(&surface->surface);
         },
         [&] { gpu_render(handle, frame.data(), frame.size(), 0, 0); },
         [&](long n, bool failed) {
@@ -183,8 +181,8 @@ TEST(AllocationFailure, AFailedFrameIsAbandonedAndTheNextOneDraws) {
                     << "allocation " << n;
             }
             gpu_render(handle, check.data(), check.size(), 0, 0);
-            surface->renderer->readPixels(0, 0, kWidth, kHeight, actual.data(), static_cast<std::size_t>(kWidth) * 4,
-                                          glsurface::PixelOrder::Rgba);
+            surface->surface.renderer->readPixels(0, 0, kWidth, kHeight, actual.data(),
+                                                  static_cast<std::size_t>(kWidth) * 4, glsurface::PixelOrder::Rgba);
             ASSERT_TRUE(actual == expected.rgba) << "the frame after allocation " << n << " failed";
         },
         everyOne);

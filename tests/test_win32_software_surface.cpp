@@ -1,9 +1,8 @@
-// Software surfaces on Windows: a frame drawn into the memory that
-// beginSoftwareFrame hands out is copied into the child window and read back
-// from the screen through GDI, so these tests see what a user would. The
-// window keeps the OpenGl one's behaviour (hidden until the first frame,
-// pointer input to the parent, resize, release) without a pixel format, and
-// repaints its last frame when asked to.
+// Software surfaces on Windows, what only Windows has: the window has no
+// pixel format, repaints its last frame when asked to, and gives back every
+// GDI object; frames are read back from the screen through GDI, so these
+// tests see what a user would. What every OS's surface does is in
+// test_window_seam.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,13 +13,12 @@
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
 #include "platform/fonts.h"
-#include "platform/win32/dib.h"
 #include "platform/win32/platform_surface.h"
 #include "platform/window.h"
 #include "support/pixel_pattern.h"
 #include "support/win32_host.h"
+#include "support/win32_screen.h"
 #include "table_frame.h"
-#include "text/atlas_wipes.h"
 
 namespace {
 
@@ -31,62 +29,7 @@ using glsurface::test::HostWindow;
 namespace platform = glsurface::platform;
 using glsurface::test::fillWithPattern;
 using glsurface::test::patternAt;
-
-// The screen's pixels under the window's client rectangle [0, width) x
-// [0, height), as 0xRRGGBB, rows from the top; empty when GDI fails.
-std::vector<std::uint32_t> screenUnder(HWND window, int width, int height) {
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    void* bits = nullptr;
-    std::vector<std::uint32_t> out;
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = glsurface::win32::createTopDownDib(memory, width, height, bits);
-    if (screen && memory && bitmap) {
-        const HGDIOBJ previous = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY)) {
-            GdiFlush();
-            const auto* p = static_cast<const std::uint32_t*>(bits);
-            out.assign(p, p + static_cast<std::size_t>(width) * height);
-            for (std::uint32_t& v : out) v &= 0xFFFFFF;
-        }
-        SelectObject(memory, previous);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
-    if (screen) ReleaseDC(nullptr, screen);
-    return out;
-}
-
-// The screen under the window shows `expected(x, y)` everywhere. The window
-// system may put GDI output on screen a little later, so this pumps messages
-// and looks again for up to two seconds before naming the first wrong pixel.
-template <typename Expected>
-::testing::AssertionResult screenShows(HWND window, int width, int height, Expected expected) {
-    std::string failure = "GDI could not read the screen";
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        HostWindow::pump();
-        const std::vector<std::uint32_t> px = screenUnder(window, width, height);
-        if (!px.empty()) {
-            failure.clear();
-            for (int y = 0; y < height && failure.empty(); ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const std::uint32_t got = px[static_cast<std::size_t>(y) * width + x];
-                    if (got != expected(x, y)) {
-                        char text[96];
-                        snprintf(text, sizeof text, "pixel (%d, %d) is %06X, expected %06X", x, y,
-                                 static_cast<unsigned>(got), static_cast<unsigned>(expected(x, y)));
-                        failure = text;
-                        break;
-                    }
-                }
-            }
-            if (failure.empty()) return ::testing::AssertionSuccess();
-        }
-        Sleep(50);
-    }
-    return ::testing::AssertionFailure() << failure;
-}
+using glsurface::test::screenShows;
 
 ::testing::AssertionResult screenShowsPattern(HWND window, int width, int height, std::uint32_t seed) {
     return screenShows(window, width, height, [seed](int x, int y) { return patternAt(x, y, seed); });
@@ -110,91 +53,21 @@ void paintOver(HWND window, COLORREF colour) {
     GdiFlush();
 }
 
-TEST(Win32SoftwareSurface, HiddenChildWithoutPixelFormatUntilTheFirstFrameReachesTheScreen) {
-    HostWindow& host = glsurface::test::sharedHost();
+TEST(Win32SoftwareSurface, HasNoPixelFormatNorContextAndATightFrame) {
     PlatformSurface* s = attachSoftware(64, 48);
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->window, nullptr);
-    EXPECT_EQ(GetParent(s->window), host.hwnd());
-    const RECT r = glsurface::test::rectInParent(s->window);
-    EXPECT_EQ(r.left, 0);
-    EXPECT_EQ(r.top, 0);
     EXPECT_EQ(s->glContext, nullptr);
-    EXPECT_EQ(wglGetCurrentContext(), nullptr);
     const HDC dc = GetDC(s->window);
     EXPECT_EQ(GetPixelFormat(dc), 0) << "a Software window must have no pixel format";
     ReleaseDC(s->window, dc);
-    HostWindow::pump();
-    EXPECT_FALSE(IsWindowVisible(s->window));
 
     const PixelTarget t = platform::beginSoftwareFrame(*s, 64, 48);
     ASSERT_NE(t.pixels, nullptr);
-    EXPECT_EQ(t.width, 64);
-    EXPECT_EQ(t.height, 48);
     EXPECT_EQ(t.stride, 64);
     fillWithPattern(t, 1);
-    platform::moveWindow(*s, 64, 48);
-    HostWindow::pump();
-    EXPECT_FALSE(IsWindowVisible(s->window)) << "drawing and resizing must not show the window";
-
     platform::presentFrame(*s, true);
-    EXPECT_TRUE(IsWindowVisible(s->window));
     EXPECT_TRUE(screenShowsPattern(s->window, 64, 48, 1));
-    platform::releaseSurfaceObjects(s, nullptr, 0);
-}
-
-TEST(Win32SoftwareSurface, LaterFramesReplaceTheFirst) {
-    PlatformSurface* s = attachSoftware(50, 40);
-    ASSERT_NE(s, nullptr);
-    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
-        fillWithPattern(platform::beginSoftwareFrame(*s, 50, 40), seed);
-        platform::presentFrame(*s, seed == 1);
-        EXPECT_TRUE(screenShowsPattern(s->window, 50, 40, seed)) << "frame " << seed;
-    }
-    // The host hiding the window keeps it hidden.
-    ShowWindow(s->window, SW_HIDE);
-    fillWithPattern(platform::beginSoftwareFrame(*s, 50, 40), 4);
-    platform::presentFrame(*s, false);
-    EXPECT_FALSE(IsWindowVisible(s->window));
-    platform::releaseSurfaceObjects(s, nullptr, 0);
-}
-
-TEST(Win32SoftwareSurface, ResizeThenPresentAtTheNewSize) {
-    struct Size {
-        int width, height;
-    } sizes[] = {{40, 30}, {120, 90}, {17, 61}, {1, 1}, {200, 150}};
-    PlatformSurface* s = attachSoftware(sizes[0].width, sizes[0].height);
-    ASSERT_NE(s, nullptr);
-    std::uint32_t seed = 10;
-    for (const Size& size : sizes) {
-        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
-        platform::moveWindow(*s, size.width, size.height);
-        const PixelTarget t = platform::beginSoftwareFrame(*s, size.width, size.height);
-        ASSERT_NE(t.pixels, nullptr);
-        ASSERT_EQ(t.width, size.width);
-        ASSERT_EQ(t.height, size.height);
-        fillWithPattern(t, ++seed);
-        platform::presentFrame(*s, seed == 11);
-        RECT client{};
-        GetClientRect(s->window, &client);
-        EXPECT_EQ(client.right, size.width);
-        EXPECT_EQ(client.bottom, size.height);
-        EXPECT_TRUE(screenShowsPattern(s->window, size.width, size.height, seed));
-    }
-    platform::releaseSurfaceObjects(s, nullptr, 0);
-}
-
-TEST(Win32SoftwareSurface, SameSizeKeepsTheBufferAndItsPixels) {
-    PlatformSurface* s = attachSoftware(30, 20);
-    ASSERT_NE(s, nullptr);
-    const PixelTarget first = platform::beginSoftwareFrame(*s, 30, 20);
-    ASSERT_NE(first.pixels, nullptr);
-    EXPECT_EQ(first.pixels[19 * 30 + 29], 0u) << "a new frame starts all zero";
-    fillWithPattern(first, 5);
-    platform::presentFrame(*s, true);
-    const PixelTarget again = platform::beginSoftwareFrame(*s, 30, 20);
-    EXPECT_EQ(again.pixels, first.pixels);
-    EXPECT_EQ(again.pixels[19 * 30 + 29], 0xFF000000u | patternAt(29, 19, 5));
     platform::releaseSurfaceObjects(s, nullptr, 0);
 }
 
@@ -228,15 +101,6 @@ TEST(Win32SoftwareSurface, PaintRequestsRepaintTheLastFrame) {
     platform::releaseSurfaceObjects(s, nullptr, 0);
 }
 
-TEST(Win32SoftwareSurface, PointerInputGoesToTheParent) {
-    PlatformSurface* s = attachSoftware(40, 40);
-    ASSERT_NE(s, nullptr);
-    fillWithPattern(platform::beginSoftwareFrame(*s, 40, 40), 1);
-    platform::presentFrame(*s, true);
-    EXPECT_EQ(SendMessageW(s->window, WM_NCHITTEST, 0, MAKELPARAM(5, 5)), HTTRANSPARENT);
-    platform::releaseSurfaceObjects(s, nullptr, 0);
-}
-
 TEST(Win32SoftwareSurface, ReleaseDestroysTheWindowAndEveryGdiObject) {
     HostWindow& host = glsurface::test::sharedHost();
     PlatformSurface* s = attachSoftware(32, 32);
@@ -254,80 +118,6 @@ TEST(Win32SoftwareSurface, ReleaseDestroysTheWindowAndEveryGdiObject) {
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(glsurface::test::childrenOf(host.hwnd()).empty());
     for (HGDIOBJ o : objects) EXPECT_EQ(GetObjectType(o), 0u) << "a GDI object outlived its surface";
-}
-
-TEST(Win32SoftwareSurface, FontsWorkWithoutOpenGl) {
-    PlatformSurface* s = attachSoftware(16, 16);
-    ASSERT_NE(s, nullptr);
-    glsurface::FontMetrics fm;
-    glsurface::PlatformFont* font = platform::createFont(*s, 20, false, fm);
-    ASSERT_NE(font, nullptr);
-    EXPECT_GT(fm.ascent, 0);
-    glsurface::GlyphMetrics gm;
-    ASSERT_TRUE(platform::glyphMetrics(*s, font, 'H', glsurface::kAtlasEdge, gm));
-    ASSERT_GT(gm.inkWidth, 0u);
-    const int w = static_cast<int>(gm.inkWidth) + 2, h = static_cast<int>(gm.inkHeight) + 2;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-    ASSERT_TRUE(platform::drawGlyph(*s, font, 'H', glsurface::kAtlasEdge, gm, w, h, rgb.data()));
-    int inked = 0;
-    for (std::uint8_t c : rgb) inked += c > 128;
-    EXPECT_GT(inked, 10);
-    platform::releaseSurfaceObjects(s, &font, 1);
-}
-
-TEST(Win32SoftwareSurface, OpenGlSurfaceHandsOutNoSoftwareFrame) {
-    PlatformSurface* s = platform::createSurfaceWindow(glsurface::test::sharedHost().handle(), 16, 16, true);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(platform::beginSoftwareFrame(*s, 16, 16).pixels, nullptr);
-    platform::releaseSurfaceObjects(s, nullptr, 0);
-}
-
-// Top-level windows of this thread (other processes may share the desktop).
-int threadWindows() {
-    int count = 0;
-    const WNDENUMPROC countOne = [](HWND, LPARAM n) -> BOOL {
-        ++*reinterpret_cast<int*>(n);
-        return TRUE;
-    };
-    EnumThreadWindows(GetCurrentThreadId(), countOne, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
-TEST(Win32SoftwareProbe, NoWindowAFrameInMemoryAndFonts) {
-    const int windowsBefore = threadWindows();
-    PlatformSurface* s = platform::createSurfaceWindow(0, 8, 6, false, SurfaceKind::Software);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->window, nullptr);
-    EXPECT_EQ(threadWindows(), windowsBefore);
-    const PixelTarget t = platform::beginSoftwareFrame(*s, 8, 6);
-    ASSERT_NE(t.pixels, nullptr);
-    EXPECT_EQ(t.stride, 8);
-    fillWithPattern(t, 9);
-    platform::presentFrame(*s, true);  // nowhere to present: a no-op
-    const PixelTarget again = platform::beginSoftwareFrame(*s, 8, 6);
-    EXPECT_EQ(again.pixels, t.pixels);
-    EXPECT_EQ(again.pixels[5 * 8 + 7], 0xFF000000u | patternAt(7, 5, 9));
-    glsurface::FontMetrics fm;
-    glsurface::PlatformFont* font = platform::createFont(*s, 14, true, fm);
-    EXPECT_NE(font, nullptr);
-    EXPECT_GT(fm.ascent, 0);
-    platform::releaseSurfaceObjects(s, &font, 1);
-}
-
-TEST(Win32SoftwareSurface, CyclesLeaveNoWindows) {
-    HostWindow& host = glsurface::test::sharedHost();
-    for (int i = 0; i < 100; ++i) {
-        PlatformSurface* s = attachSoftware(24, 24);
-        ASSERT_NE(s, nullptr) << "cycle " << i;
-        fillWithPattern(platform::beginSoftwareFrame(*s, 24, 24), 1);
-        platform::presentFrame(*s, true);
-        platform::moveWindow(*s, 30, 20);
-        fillWithPattern(platform::beginSoftwareFrame(*s, 30, 20), 2);
-        platform::presentFrame(*s, false);
-        platform::releaseSurfaceObjects(s, nullptr, 0);
-        if (i % 25 == 0) HostWindow::pump();
-    }
-    EXPECT_TRUE(glsurface::test::childrenOf(host.hwnd()).empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Attached surfaces and the probe on Windows, through the exported functions
-// and the Win32 API. A GL child window never reaches the screen under every
+// and the Win32 API, what only Windows has: the window class and style, the
+// window procedure, the viewport, the probe's hidden window, the swap
+// interval, many cycles. What every OS's attached surface does is in
+// test_attached_surface.cpp. A GL child window never reaches the screen under every
 // Windows implementation we test on, so frames are read on the GL side: the
 // context that gpu_render leaves current still holds the frame in its back
 // buffer after the swap.
@@ -16,7 +19,6 @@
 namespace {
 
 using glsurface::test::HostWindow;
-using glsurface::test::rectInParent;
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
@@ -74,7 +76,7 @@ struct Attached {
     HWND window;
 };
 
-TEST(Win32Surface, AttachMakesHiddenChildAtTopLeftOfTheRightSize) {
+TEST(Win32Surface, TheWindowIsOfTheSurfaceClassAndAPlainChild) {
     HostWindow& host = glsurface::test::sharedHost();
     Attached s(host, 64, 48);
     ASSERT_NE(s.handle, nullptr);
@@ -87,54 +89,9 @@ TEST(Win32Surface, AttachMakesHiddenChildAtTopLeftOfTheRightSize) {
     EXPECT_EQ(style & (WS_CHILD | WS_CLIPSIBLINGS | WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN),
               WS_CHILD | WS_CLIPSIBLINGS);
     EXPECT_EQ(GetWindowLongPtrW(s.window, GWL_EXSTYLE) & ~LONG_PTR(WS_EX_NOPARENTNOTIFY), 0);
-    EXPECT_EQ(GetParent(s.window), host.hwnd());
-
-    const RECT r = rectInParent(s.window);
-    EXPECT_EQ(r.left, 0);
-    EXPECT_EQ(r.top, 0);
-    RECT client{};
-    GetClientRect(s.window, &client);
-    EXPECT_EQ(client.right, 64);
-    EXPECT_EQ(client.bottom, 48);
-
-    // The new context is current on this thread.
-    EXPECT_NE(wglGetCurrentContext(), nullptr);
 }
 
-TEST(Win32Surface, BecomesVisibleOnlyAfterTheFirstFrameAndStaysSo) {
-    HostWindow& host = glsurface::test::sharedHost();
-    Attached s(host);
-    ASSERT_NE(s.handle, nullptr);
-    HostWindow::pump();
-    EXPECT_FALSE(IsWindowVisible(s.window));
-    gpu_resize(s.handle, 70, 50);
-    EXPECT_FALSE(IsWindowVisible(s.window)) << "resizing must not show the window";
-
-    for (int frame = 0; frame < 3; ++frame) {
-        gpu_render(s.handle, nullptr, 0, 0x101010, 0);
-        HostWindow::pump();
-        EXPECT_TRUE(IsWindowVisible(s.window)) << "after frame " << frame;
-    }
-}
-
-TEST(Win32Surface, FrameIsClearedToTheBackground) {
-    HostWindow& host = glsurface::test::sharedHost();
-    Attached s(host, 40, 30);
-    ASSERT_NE(s.handle, nullptr);
-    struct Case {
-        std::int32_t background;
-        std::uint32_t rgb;
-    } cases[] = {
-        {0x000000, 0x000000}, {0x123456, 0x123456}, {-1, 0xFFFFFF},
-        {INT32_MIN, 0xFFFFFF}, {0x7F00FF00, 0x00FF00},  // bits 24 to 30 never reach a channel
-    };
-    for (const Case& c : cases) {
-        gpu_render(s.handle, nullptr, 0, c.background, 0);
-        EXPECT_TRUE(frameIs(40, 30, c.rgb)) << "background 0x" << std::hex << c.background;
-    }
-}
-
-TEST(Win32Surface, ResizeThenRenderUsesTheNewSize) {
+TEST(Win32Surface, RenderSetsTheViewportToTheNewSize) {
     HostWindow& host = glsurface::test::sharedHost();
     Attached s(host, 40, 30);
     ASSERT_NE(s.handle, nullptr);
@@ -146,51 +103,14 @@ TEST(Win32Surface, ResizeThenRenderUsesTheNewSize) {
     for (const Case& c : cases) {
         gpu_resize(s.handle, c.width, c.height);
         HostWindow::pump();
-        const RECT r = rectInParent(s.window);
-        EXPECT_EQ(r.left, 0);
-        EXPECT_EQ(r.top, 0);
-        RECT client{};
-        GetClientRect(s.window, &client);
-        EXPECT_EQ(client.right, c.expectedWidth) << c.width << "x" << c.height;
-        EXPECT_EQ(client.bottom, c.expectedHeight) << c.width << "x" << c.height;
-
         gpu_render(s.handle, nullptr, 0, 0x00FF00, 0);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);
         EXPECT_EQ(viewport[1], 0);
-        EXPECT_EQ(viewport[2], c.expectedWidth);
-        EXPECT_EQ(viewport[3], c.expectedHeight);
-        // Some drivers take a shrunken window's new buffer size only at the
-        // swap, leaving a fresh back buffer behind it; read the next frame.
-        gpu_render(s.handle, nullptr, 0, 0x00FF00, 0);
-        EXPECT_TRUE(frameIs(c.expectedWidth, c.expectedHeight, 0x00FF00)) << c.width << "x" << c.height;
+        EXPECT_EQ(viewport[2], c.expectedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(viewport[3], c.expectedHeight) << c.width << "x" << c.height;
     }
-}
-
-TEST(Win32Surface, SizesBelowOneAreRaisedToOneAtAttach) {
-    HostWindow& host = glsurface::test::sharedHost();
-    Attached s(host, 0, -5);
-    ASSERT_NE(s.handle, nullptr);
-    RECT client{};
-    GetClientRect(s.window, &client);
-    EXPECT_EQ(client.right, 1);
-    EXPECT_EQ(client.bottom, 1);
-    gpu_render(s.handle, nullptr, 0, 0xABCDEF, 0);
-    EXPECT_TRUE(frameIs(1, 1, 0xABCDEF));
-}
-
-TEST(Win32Surface, DetachLeavesNoContextCurrentAndDestroysTheWindow) {
-    HostWindow& host = glsurface::test::sharedHost();
-    GlsSurfaceHandle h = gpu_attach(host.handle(), 32, 32);
-    ASSERT_NE(h, nullptr);
-    const HWND window = glsurface::test::newChild(host.hwnd(), {});
-    gpu_render(h, nullptr, 0, 0, 0);
-    ASSERT_NE(wglGetCurrentContext(), nullptr);
-    gpu_detach(h);
-    EXPECT_EQ(wglGetCurrentContext(), nullptr);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_TRUE(glsurface::test::childrenOf(host.hwnd()).empty());
 }
 
 TEST(Win32Surface, NullHandleIsIgnoredWithoutTouchingTheCurrentContext) {
@@ -229,20 +149,13 @@ TEST(Win32Surface, WindowProcedure) {
     EXPECT_EQ(SendMessageW(s.window, WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
-TEST(Win32Surface, ProbeWhileASurfaceExistsLeavesNoContextAndTheSurfaceStillDraws) {
+TEST(Win32Surface, AProbeBesideASurfaceTakesItsWindowWithIt) {
     HostWindow& host = glsurface::test::sharedHost();
     Attached s(host, 24, 24);
     ASSERT_NE(s.handle, nullptr);
     gpu_render(s.handle, nullptr, 0, 0x0000FF, 0);
-    ASSERT_NE(wglGetCurrentContext(), nullptr);
-
     EXPECT_EQ(gpu_probe_pixel(nullptr, 0, 8, 8, 0, 0), kOpaqueBlack);
-    EXPECT_EQ(wglGetCurrentContext(), nullptr);
     EXPECT_EQ(countSurfaceWindows(), 1) << "the probe window must be gone";
-
-    gpu_render(s.handle, nullptr, 0, 0xFF0000, 0);
-    EXPECT_NE(wglGetCurrentContext(), nullptr);
-    EXPECT_TRUE(frameIs(24, 24, 0xFF0000));
 }
 
 TEST(Win32Surface, TwoSurfacesEachDrawIntoTheirOwnContext) {

@@ -1,6 +1,8 @@
-// The Linux font seam called directly on a headless surface: font metrics,
-// glyph metrics that match the bitmaps drawn, reference advances, and bounded
-// work at any raster size.
+// The Linux font seam called directly on a headless surface, what only
+// FreeType gives: metrics in the proportions of the sans face, glyph bitmaps
+// exactly their ink box, the font file mapped once per weight, per-channel
+// coverage, the default glyph, and huge sizes measured from outlines. What
+// every OS's fonts do is in test_font_seam.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,49 +95,6 @@ TEST_F(Fonts, AscentAndDescentArePlausibleAndGrowWithSize) {
     }
 }
 
-TEST_F(Fonts, BoldIsWiderThanRegular) {
-    PlatformFont* regular = font(32, false);
-    PlatformFont* bold = font(32, true);
-    const GlyphMetrics r = metricsOf(regular, 'W');
-    const GlyphMetrics b = metricsOf(bold, 'W');
-    EXPECT_GT(b.rasterAdvance, r.rasterAdvance);
-    EXPECT_GT(b.inkWidth, r.inkWidth);
-
-    std::int32_t refRegular = 0, refBold = 0;
-    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'W', refRegular));
-    ASSERT_TRUE(platform::referenceAdvance(*surface_, true, 'W', refBold));
-    EXPECT_GT(refBold, refRegular);
-}
-
-TEST_F(Fonts, ReferenceAdvanceDependsOnlyOnCharacterAndWeight) {
-    std::int32_t expected = 0;
-    ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', expected));
-    EXPECT_GE(expected, 512 * 7 / 10);
-    EXPECT_LE(expected, 512 * 95 / 100);
-
-    // Whatever font the calls before it used, on this surface or another one.
-    PlatformSurface* other = platform::createSurfaceWindow(0, 8, 8, false);
-    ASSERT_NE(other, nullptr);
-    FontMetrics unused;
-    PlatformFont* otherFont = platform::createFont(*other, 64, true, unused);
-    for (PlatformFont* before : {font(12, false), font(200, true)}) {
-        metricsOf(before, 'M');
-        std::int32_t width = -1;
-        ASSERT_TRUE(platform::referenceAdvance(*surface_, false, 'M', width));
-        EXPECT_EQ(width, expected);
-    }
-    GlyphMetrics otherMetrics;
-    ASSERT_TRUE(platform::glyphMetrics(*other, otherFont, 'M', glsurface::kAtlasEdge, otherMetrics));
-    std::int32_t width = -1;
-    ASSERT_TRUE(platform::referenceAdvance(*other, false, 'M', width));
-    EXPECT_EQ(width, expected);
-    platform::releaseSurfaceObjects(other, &otherFont, 1);
-
-    // And it agrees with the raster font's advance at the same em height.
-    const GlyphMetrics at512 = metricsOf(font(512, false), 'M');
-    EXPECT_NEAR(at512.rasterAdvance, expected, 2);
-}
-
 // The drawn bitmap is exactly the ink box: with the buffer sized from the
 // metrics it is drawn, the margin stays empty, every edge row and column of
 // the box has coverage, and any other buffer size is refused.
@@ -213,41 +172,6 @@ TEST_F(Fonts, GlyphOriginPlacesTheBoxAroundTheBaseline) {
             }
         }
     }
-}
-
-// Drawing a character other than the one measured last renders it again,
-// to the same image.
-TEST_F(Fonts, DrawingAnEarlierCharacterRendersItAgain) {
-    PlatformFont* f = font(30, true);
-    const GlyphMetrics a = metricsOf(f, 'A');
-    bool ok = false;
-    const std::vector<std::uint8_t> direct = draw(f, 'A', a, ok);
-    ASSERT_TRUE(ok);
-    metricsOf(f, 'W');
-    const std::vector<std::uint8_t> again = draw(f, 'A', a, ok);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(again, direct);
-}
-
-// Fonts of one weight share the glyph slot of one face: drawing a character
-// after another size of the weight was used renders it again at its own
-// size, to the same image.
-TEST_F(Fonts, SizesOfAWeightDoNotDisturbEachOther) {
-    PlatformFont* small = font(20, false);
-    PlatformFont* large = font(41, false);
-    const GlyphMetrics h = metricsOf(small, 'H');
-    bool ok = false;
-    const std::vector<std::uint8_t> direct = draw(small, 'H', h, ok);
-    ASSERT_TRUE(ok);
-    const GlyphMetrics largeH = metricsOf(large, 'H');
-    EXPECT_GT(largeH.inkHeight, h.inkHeight * 3 / 2);
-    const GlyphMetrics again = metricsOf(small, 'H');
-    EXPECT_EQ(again.inkWidth, h.inkWidth);
-    EXPECT_EQ(again.inkHeight, h.inkHeight);
-    EXPECT_EQ(again.inkTop, h.inkTop);
-    metricsOf(large, 'H');
-    EXPECT_EQ(draw(small, 'H', h, ok), direct);
-    EXPECT_TRUE(ok);
 }
 
 // Mappings of `path` in this process.

@@ -1,7 +1,9 @@
-// Attached surfaces on X11: the child window the library makes under a host
-// window of the test's own, what reaches that window's pixels, its life
-// through resize and detach, pointer pass-through, the probe beside a live
-// surface and without any display, and resource use over many cycles.
+// Attached surfaces on X11, what only X11 has: the window mapped once and
+// drawn into alone, streams drawn upright at each size, the frame
+// gpu_render_image returns on screen, a host destroying its window first,
+// pointer motion reaching the host, two hosts, the swap interval, the probe
+// without any display, and resource use over many cycles. What every OS's
+// attached surface does is in test_attached_surface.cpp.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "api/offscreen.h"
-#include "frame/renderer_choice.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
 
@@ -31,7 +32,6 @@ namespace {
 
 using glsurface::test::isNoDisplayRun;
 using glsurface::test::kHostColor;
-using glsurface::test::kHostHeight;
 using glsurface::test::kHostWidth;
 using glsurface::test::pixelRgb;
 using glsurface::test::runWithoutDisplay;
@@ -54,36 +54,12 @@ protected:
     }
 };
 
-TEST_F(X11Surface, AttachMakesAnUnmappedChildAtTheOriginOfTheGivenSize) {
-    GlsSurfaceHandle s = attach(64, 48);
-    ASSERT_NE(s, nullptr);
-    const Window w = surfaceWindow();
-    const XWindowAttributes a = attributesOf(w);
-    EXPECT_EQ(a.map_state, IsUnmapped);
-    EXPECT_EQ(a.x, 0);
-    EXPECT_EQ(a.y, 0);
-    EXPECT_EQ(a.width, 64);
-    EXPECT_EQ(a.height, 48);
-    EXPECT_EQ(a.border_width, 0);
-    gpu_detach(s);
-}
-
-TEST_F(X11Surface, FirstRenderPutsTheBackgroundIntoTheWindowAndMapsIt) {
-    struct Case {
-        std::int32_t background;
-        std::uint32_t expected;
-    } cases[] = {
-        {0x123456, 0x123456}, {0, 0x000000}, {-1, 0xFFFFFF}, {INT32_MIN, 0xFFFFFF}, {0x7F00FF00, 0x00FF00},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "background " << std::hex << c.background);
+TEST_F(X11Surface, TheSurfaceDrawsNowhereButInItsOwnWindow) {
+    for (std::int32_t background : {0x123456, 0, -1, INT32_MIN, 0x7F00FF00}) {
+        SCOPED_TRACE(::testing::Message() << "background " << std::hex << background);
         GlsSurfaceHandle s = attach(50, 40);
         ASSERT_NE(s, nullptr);
-        gpu_render(s, nullptr, 0, c.background, 0);
-        const Window w = surfaceWindow();
-        EXPECT_EQ(attributesOf(w).map_state, IsViewable);
-        EXPECT_TRUE(windowIs(w, 50, 40, c.expected));
-        // The surface draws nowhere but in its own window.
+        gpu_render(s, nullptr, 0, background, 0);
         XImage* outside = XGetImage(display, host, 60, 60, 1, 1, AllPlanes, ZPixmap);
         ASSERT_NE(outside, nullptr);
         EXPECT_EQ(pixelRgb(outside, XGetPixel(outside, 0, 0)), kHostColor);
@@ -104,36 +80,7 @@ TEST_F(X11Surface, OnlyTheFirstRenderMapsTheWindow) {
     XEvent e;
     while (XCheckTypedWindowEvent(display, w, MapNotify, &e)) ++maps;
     EXPECT_EQ(maps, 1);
-
-    // A host that hides the window keeps it hidden: later frames do not show it again.
-    XUnmapWindow(display, w);
-    XSync(display, False);
-    gpu_render(s, nullptr, 0, 0x0000FF, 0);
-    EXPECT_EQ(attributesOf(w).map_state, IsUnmapped);
     gpu_detach(s);
-}
-
-TEST_F(X11Surface, ResizeThenRenderUsesTheNewSize) {
-    struct Case {
-        int width, height;     // passed to gpu_resize
-        int expectW, expectH;  // the window afterwards
-    } cases[] = {{120, 90, 120, 90}, {20, 10, 20, 10}, {0, -4, 1, 1}, {kHostWidth, 1, kHostWidth, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
-        GlsSurfaceHandle s = attach(40, 30);
-        ASSERT_NE(s, nullptr);
-        gpu_render(s, nullptr, 0, 0x0000FF, 0);
-        gpu_resize(s, c.width, c.height);
-        const Window w = surfaceWindow();
-        const XWindowAttributes a = attributesOf(w);
-        EXPECT_EQ(a.x, 0);
-        EXPECT_EQ(a.y, 0);
-        EXPECT_EQ(a.width, c.expectW);
-        EXPECT_EQ(a.height, c.expectH);
-        gpu_render(s, nullptr, 0, 0xFF0000, 0);
-        EXPECT_TRUE(windowIs(w, c.expectW, c.expectH, 0xFF0000));
-        gpu_detach(s);
-    }
 }
 
 TEST_F(X11Surface, StreamsDrawUprightIntoTheWindowAtEachSize) {
@@ -190,61 +137,6 @@ TEST_F(X11Surface, TheWindowShowsTheFrameGpuRenderImageReturns) {
     gpu_detach(s);
 }
 
-TEST_F(X11Surface, SizesBelowOneGiveOnePixel) {
-    struct Case {
-        int width, height, expectW, expectH;
-    } cases[] = {{0, 0, 1, 1}, {-5, 7, 1, 7}, {9, -1, 9, 1}, {INT32_MIN, INT32_MIN, 1, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
-        GlsSurfaceHandle s = attach(c.width, c.height);
-        ASSERT_NE(s, nullptr);
-        const XWindowAttributes a = attributesOf(surfaceWindow());
-        EXPECT_EQ(a.width, c.expectW);
-        EXPECT_EQ(a.height, c.expectH);
-        gpu_render(s, nullptr, 0, 0x00FFFF, 0);
-        EXPECT_TRUE(windowIs(surfaceWindow(), c.expectW, c.expectH, 0x00FFFF));
-        gpu_detach(s);
-    }
-}
-
-TEST_F(X11Surface, DetachDestroysTheWindowAndLeavesNoContextCurrent) {
-    GlsSurfaceHandle s = attach(32, 32);
-    ASSERT_NE(s, nullptr);
-    if (glsurface::processRenderer() == glsurface::SurfaceKind::OpenGl) {
-        EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);  // attach leaves the new context current
-    } else {
-        EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);  // a window drawn in memory has no context
-    }
-    gpu_render(s, nullptr, 0, 0x112233, 0);
-    const Window w = surfaceWindow();
-    gpu_detach(s);
-    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
-    EXPECT_TRUE(children().empty());
-    hostErrors = 0;
-    XWindowAttributes a{};
-    EXPECT_EQ(XGetWindowAttributes(display, w, &a), 0);
-    XSync(display, False);
-    EXPECT_GT(hostErrors, 0) << "the surface window still exists";
-}
-
-TEST_F(X11Surface, BadParentGivesNullAndTheProcessGoesOn) {
-    const Window destroyed = XCreateSimpleWindow(display, host, 0, 0, 5, 5, 0, 0, 0);
-    XDestroyWindow(display, destroyed);
-    XSync(display, False);
-    const GlsNativeWindow parents[] = {0, 0x7FFFFFF0u, static_cast<GlsNativeWindow>(destroyed)};
-    for (GlsNativeWindow p : parents) {
-        EXPECT_EQ(gpu_attach(p, 10, 10), nullptr) << "parent " << p;
-        EXPECT_STREQ(gpu_last_error(), "bad parent window") << "parent " << p;
-    }
-    EXPECT_TRUE(children().empty());
-    // A good parent still works afterwards.
-    GlsSurfaceHandle s = attach(10, 10);
-    ASSERT_NE(s, nullptr);
-    gpu_render(s, nullptr, 0, 0x445566, 0);
-    EXPECT_TRUE(windowIs(surfaceWindow(), 10, 10, 0x445566));
-    gpu_detach(s);
-}
-
 TEST_F(X11Surface, HostDestroyingItsWindowFirstDoesNotEndTheProcess) {
     GlsSurfaceHandle s = attach(20, 20);
     ASSERT_NE(s, nullptr);
@@ -293,17 +185,6 @@ TEST_F(X11Surface, PointerPassesThroughToTheParent) {
     ASSERT_TRUE(XQueryPointer(display, host, &root, &child, &rx, &ry, &x, &y, &mask));
     EXPECT_EQ(x, 40);
     EXPECT_EQ(child, static_cast<Window>(None)) << "the pointer lands in the surface window";
-    gpu_detach(s);
-}
-
-TEST_F(X11Surface, ProbeBesideASurfaceLeavesNoContextAndTheSurfaceStillDrawsItsOwn) {
-    GlsSurfaceHandle s = attach(40, 40);
-    ASSERT_NE(s, nullptr);
-    gpu_render(s, nullptr, 0, 0x0000FF, 0);
-    EXPECT_EQ(gpu_probe_pixel(nullptr, 0, 8, 8, 1, 1), 0xFF000000u);
-    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
-    gpu_render(s, nullptr, 0, 0x00FF00, 0);
-    EXPECT_TRUE(windowIs(surfaceWindow(), 40, 40, 0x00FF00));
     gpu_detach(s);
 }
 

@@ -16,51 +16,26 @@
 #include "text/font_table.h"
 #include "text/glyph_creation.h"
 #include "text/glyph_cache.h"
+#include "support/test_surface.h"
 
 namespace glsurface::test {
 
-class TextSurface {
+// A TestSurface with a frame begun (cleared to white) and empty batches.
+class TextSurface : public TestSurface {
 public:
     explicit TextSurface(int width = 256, int height = 128, bool powerOfTwoText = false)
         : TextSurface(SurfaceKind::OpenGl, width, height, powerOfTwoText) {}
     // A surface of the given kind, for tests that run on both renderers.
-    explicit TextSurface(SurfaceKind kind, int width = 256, int height = 128, bool powerOfTwoText = false) {
-        surface.powerOfTwoText = powerOfTwoText;
-        ok_ = createSurfaceWindow(surface, 0, width, height, false, kind);
-        if (ok_) {
+    explicit TextSurface(SurfaceKind kind, int width = 256, int height = 128, bool powerOfTwoText = false)
+        : TestSurface(width, height, kind, powerOfTwoText) {
+        if (ok()) {
             beginFrame(surface, 0xFFFFFF);
             clearBatches();
         }
     }
     ~TextSurface() {
-        if (ok_) {
-            clearBatches();
-            releaseSurfaceObjects(surface);
-        }
+        if (ok()) clearBatches();
     }
-    TextSurface(const TextSurface&) = delete;
-    TextSurface& operator=(const TextSurface&) = delete;
-
-    bool ok() const { return ok_; }
-
-    // The entry for a requested font size, as the text records resolve it.
-    FontEntry& font(float fontSize, bool bold = false) {
-        return findOrCreateFont(surface, fontRasterSize(surface, fontSize), bold);
-    }
-    const Glyph& glyph(FontEntry& font, char16_t unit) { return lookupGlyph(surface, font, unit); }
-
-    // The whole atlas texture read back, RGB rows top (texel row 0) first.
-    std::vector<std::uint8_t> atlasTexels() {
-        const std::size_t edge = static_cast<std::size_t>(surface.atlas.edge);
-        std::vector<std::uint8_t> texels(edge * edge * 3);
-        surface.renderer->readAtlas(texels.data());
-        return texels;
-    }
-
-    Surface surface;
-
-private:
-    bool ok_ = false;
 };
 
 #define GLSURFACE_REQUIRE_SURFACE(s) ASSERT_TRUE((s).ok()) << "no headless surface could be made"
