@@ -14,6 +14,7 @@
 #include "frame/surface.h"
 #include "render/batches.h"
 #include "support/frame_test.h"
+#include "support/test_surface.h"
 #include "text/atlas_wipes.h"
 
 namespace {
@@ -29,33 +30,7 @@ using AtlasPressure = glsurface::test::RendererTest;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00;
 
 // One offscreen surface drawing frame after frame, as an attached one does.
-class FrameSurface {
-public:
-    FrameSurface(int width, int height, glsurface::SurfaceKind kind) {
-        ok_ = glsurface::createSurfaceWindow(surface_, 0, width, height, false, kind);
-    }
-    ~FrameSurface() {
-        if (ok_) glsurface::releaseSurfaceObjects(surface_);
-    }
-    bool ok() const { return ok_; }
-
-    FrameImage draw(const StreamWriter& w) { return draw(w.bytes()); }
-    FrameImage draw(const std::vector<std::uint8_t>& bytes) {
-        glsurface::drawFrame(surface_, bytes.data(), bytes.size(), 0);
-        FrameImage image;
-        image.width = surface_.width;
-        image.height = surface_.height;
-        image.rgba.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-        surface_.renderer->readPixels(0, 0, image.width, image.height, image.rgba.data(),
-                                      static_cast<std::size_t>(image.width) * 4, glsurface::PixelOrder::Rgba);
-        image.stats = surface_.stats;
-        return image;
-    }
-
-private:
-    glsurface::Surface surface_;
-    bool ok_ = false;
-};
+using FrameSurface = glsurface::test::TestSurface;
 
 std::u16string repeated(const std::u16string& unit, std::size_t times) {
     std::u16string s;
