@@ -54,9 +54,15 @@ const char* const kCustomers[] = {
     "Tidewater Boatyard",
 };
 
+// Cities in their own scripts too (Han, Hangul, Thai, Devanagari, Ethiopic,
+// Kana): the fonts that draw them are found per character.
 const char* const kCities[] = {
-    "Lisbon", "Toronto", "Nairobi", "Jakarta", "Oslo", "Melbourne", "S\xC3\xA3o Paulo", "Z\xC3\xBCrich",
-    "Osaka", "Dublin", "Denver", "Krak\xC3\xB3w", "Auckland", "Marseille", "Cape Town", "Vancouver",
+    "Lisbon", "Toronto", "Nairobi", "\xE6\x9D\xB1\xE4\xBA\xAC", "Oslo", "\xEC\x84\x9C\xEC\x9A\xB8",
+    "S\xC3\xA3o Paulo", "Z\xC3\xBCrich", "\xE5\xA4\xA7\xE9\x98\xAA", "Dublin",
+    "\xE0\xB8\x81\xE0\xB8\xA3\xE0\xB8\xB8\xE0\xB8\x87\xE0\xB9\x80\xE0\xB8\x97\xE0\xB8\x9E", "Krak\xC3\xB3w",
+    "\xE0\xA4\xAE\xE0\xA5\x81\xE0\xA4\x82\xE0\xA4\xAC\xE0\xA4\x88", "Marseille",
+    "\xE1\x8A\xA0\xE1\x8B\xB2\xE1\x88\xB5 \xE1\x8A\xA0\xE1\x89\xA0\xE1\x89\xA3",
+    "\xE3\x81\x95\xE3\x81\x84\xE3\x81\x9F\xE3\x81\xBE",
 };
 
 const char* const kProducts[] = {
