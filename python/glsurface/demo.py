@@ -71,7 +71,11 @@ TABLE_WIDTH = sum(c[1] for c in COLUMNS)
 
 _NAMES = ["Ada Lovelace Holdings", "Berg & Sons", "Cobalt Freight International", "Delta Foods",
           "Evergreen Wholesale Partners", "Fjord Marine", "Granite Works", "Harbour Logistics Group",
-          "Iris Optics", "Juniper Textiles Worldwide", "Kestrel Air", "Lumen Energy"]
+          "Iris Optics", "Juniper Textiles Worldwide", "Kestrel Air", "Lumen Energy",
+          # Names in their own scripts, drawn from fallback fonts.
+          "\u6771\u4eac\u7cbe\u5bc6\u5546\u4e8b", "\uc11c\uc6b8\ubb34\uc5ed",
+          "\u0e01\u0e23\u0e38\u0e07\u0e40\u0e17\u0e1e \u0e0b\u0e31\u0e1e\u0e1e\u0e25\u0e32\u0e22",
+          "\u12a0\u12f2\u1235 \u1261\u1293", "\u3055\u304f\u3089\u98df\u54c1"]
 _STATUS = ["Open", "Paid", "Overdue", "Draft", "Shipped", "On hold"]
 _REGIONS = ["North", "South", "East", "West", "Central", "Overseas"]
 _NOTES = ["Call back before Friday about the revised delivery schedule",
