@@ -12,6 +12,7 @@
 
 #include "render/software/atlas_sampling.h"
 #include "render/software/glyph_blend.h"
+#include "render/software/glyph_blend_wide.h"
 #include "render/software/pixel_format.h"
 #include "render/software/software_renderer.h"
 
@@ -63,6 +64,7 @@ void SoftwareRenderer::drawBatches(const QuadBatch& quads, const GlyphBatch& gly
     const std::size_t glyphCount = glyphs.empty() || atlasEdge_ <= 0 ? 0 : decodeGlyphQuads(glyphs);
     if (solids == 0 && glyphCount == 0 && !clearInFlush_) return;
     binQuads(solids, glyphCount);
+    wideBlends_ = wideGlyphBlends();
     const std::size_t bands = bandStart_.size() - 1;
     std::int64_t work = clearInFlush_ ? std::int64_t{frame_.width} * frame_.height : 0;
     for (std::size_t i = 0; i < solids; ++i) work += std::int64_t{solidQuads_[i].box.width} * solidQuads_[i].box.height;
@@ -301,20 +303,18 @@ void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker) {
 
 // Rows [top, bottom) of a quad at its raster size.
 void SoftwareRenderer::blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass) {
+    if (top >= bottom) return;
     const std::size_t rowTexels = static_cast<std::size_t>(atlasEdge_);
-    const std::int32_t width = q.box.width;
-    for (std::int32_t y = top; y < bottom; ++y) {
-        std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride) +
-                             static_cast<std::size_t>(q.box.left);
-        const std::uint32_t* texel = atlas_.data() + static_cast<std::size_t>(q.texY + (y - q.y0)) * rowTexels +
-                                     static_cast<std::size_t>(q.texX + (q.box.left - q.x0));
-        if (pass == 0) {
-            firstPassRow(row, texel, width);
-        } else if (pass == 1) {
-            secondPassRow(row, texel, width, q.colour);
-        } else {
-            bothPassesRow(row, texel, width, q.colour);
-        }
+    const GlyphRows rows{frame_.pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(frame_.stride) +
+                             static_cast<std::size_t>(q.box.left),
+                         static_cast<std::size_t>(frame_.stride),
+                         atlas_.data() + static_cast<std::size_t>(q.texY + (top - q.y0)) * rowTexels +
+                             static_cast<std::size_t>(q.texX + (q.box.left - q.x0)),
+                         rowTexels, q.box.width, bottom - top};
+    if (wideBlends_) {
+        blendGlyphRowsWide(rows, pass, q.colour);
+    } else {
+        blendGlyphRowsPortable(rows, pass, q.colour);
     }
 }
 

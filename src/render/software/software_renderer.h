@@ -11,6 +11,8 @@
 // cut of lines and triangles to the frame), polygon_software.cpp (even-odd
 // fill), batches_software.cpp (the batches: decode, bin by band, blend),
 // glyph_blend.h and atlas_sampling.h (the blend arithmetic and filtering),
+// glyph_blend_wide.h (the same blends on wider vectors, where the processor
+// has them), band_threads.h (two threads over the bands of a flush),
 // software_atlas.cpp (the atlas copy).
 #pragma once
 
@@ -115,6 +117,7 @@ private:
     std::vector<std::uint32_t> bandSolids_;
     std::vector<std::uint32_t> bandFill_;
     bool clearInFlush_ = false;       // this flush clears what its solid quads leave
+    bool wideBlends_ = false;         // this flush blends with glyph_blend_wide.h
     // Per worker: a band's entries in order of their left edges, and a row's spans.
     struct BandScratch {
         std::vector<std::uint32_t> order;
