@@ -20,7 +20,9 @@ namespace glsurface {
 
 namespace {
 
-bool whole(float v) { return v == std::floor(v); }
+// Whether v, known to lie within +-2^62 (not NaN), is a whole number: a cast
+// there and back, cheaper than a call to floor.
+bool whole(float v) { return v == static_cast<float>(static_cast<std::int64_t>(v)); }
 
 // A glyph quad drawn at its raster size: pixel (x0 + i, y0 + j) takes texel
 // (texX + i, texY + j). Whole-pixel corners, texel-sized, inside the atlas.
@@ -32,8 +34,11 @@ bool atRasterSize(const float* p, const float* t, std::int32_t edge, const Pixel
     if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x1 < x0 || y1 < y0) return false;
     const float e = static_cast<float>(edge);
     const float u0 = t[0] * e, v0 = t[1] * e, u1 = t[4] * e, v1 = t[5] * e;
+    // In the atlas first (which also turns NaN away): u1 and v1 lie past u0
+    // and v0, so a start past the edge fails the size test below anyway.
+    if (!(u0 >= 0.0f && v0 >= 0.0f && u0 <= e && v0 <= e)) return false;
     if (!whole(u0) || !whole(v0) || u1 - u0 != x1 - x0 || v1 - v0 != y1 - y0) return false;
-    if (u0 < 0.0f || v0 < 0.0f || u1 > e || v1 > e) return false;
+    if (u1 > e || v1 > e) return false;
     q.atRasterSize = true;
     q.x0 = static_cast<std::int32_t>(x0);
     q.y0 = static_cast<std::int32_t>(y0);
