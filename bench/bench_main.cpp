@@ -259,6 +259,9 @@ void printRenderers(const Options& o) {
                     static_cast<unsigned long long>(f.softwareAllocations.mallocs));
         std::printf("   %-10s software frame against OpenGL frame: %llu differing pixels\n", "",
                     static_cast<unsigned long long>(f.differingPixels));
+        std::printf("   %-10s software, 1 thread %.3f (%.2f of cairo), 2 threads %.3f (%.2f of cairo)\n", "",
+                    f.softwareOneThreadMs, f.cairoMs > 0 ? f.softwareOneThreadMs / f.cairoMs : 0.0,
+                    f.softwareTwoThreadsMs, f.cairoMs > 0 ? f.softwareTwoThreadsMs / f.cairoMs : 0.0);
     }
     std::printf("   (allocs: operator new + malloc family in the worst of 10 steady software frames)\n\n");
 
@@ -275,6 +278,9 @@ void printRenderers(const Options& o) {
         }
         std::printf("   %-10s %22.3f %18.3f %18.3f %16.2f\n", size, f.cairoMs, f.softwareMs, f.openGlMs,
                     f.cairoMs > 0 ? f.softwareMs / f.cairoMs : 0.0);
+        std::printf("   %-10s software + put, 1 thread %.3f (%.2f of cairo), 2 threads %.3f (%.2f of cairo)\n", "",
+                    f.softwareOneThreadMs, f.cairoMs > 0 ? f.softwareOneThreadMs / f.cairoMs : 0.0,
+                    f.softwareTwoThreadsMs, f.cairoMs > 0 ? f.softwareTwoThreadsMs / f.cairoMs : 0.0);
     }
 }
 

@@ -5,7 +5,8 @@
 # batching and flush, and the driver's CPU work behind them.
 #   bench/callgrind.sh [BUILD_DIR] [FRAMES] [RENDERER]
 #       (defaults: build/linux, 20, opengl; RENDERER opengl or software: with
-#       software the count includes the rasterising, which is the library's own)
+#       software the count includes the rasterising, which is the library's own;
+#       it runs on one thread, as callgrind collects only the calling thread's)
 set -euo pipefail
 build="${1:-build/linux}"
 frames="${2:-20}"
@@ -15,7 +16,7 @@ bench="$build/bin/glsurface-bench"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-GALLIUM_NOOP=1 valgrind --tool=callgrind --toggle-collect=glsurface_bench_frame \
+GLSURFACE_THREADS=1 GALLIUM_NOOP=1 valgrind --tool=callgrind --toggle-collect=glsurface_bench_frame \
   --callgrind-out-file="$out/callgrind.out" "$bench" --callgrind "$frames" --renderer "$renderer" >"$out/stdout" 2>"$out/stderr" || {
   cat "$out/stderr" >&2
   exit 1

@@ -15,6 +15,7 @@
 #include "frame/surface.h"
 #include "glsurface/stream_writer.hpp"
 #include "platform/gl.h"
+#include "render/software/band_threads.h"
 
 #include "timing.h"
 
@@ -68,17 +69,24 @@ RendererFigures compareRenderers(std::int32_t width, std::int32_t height, int ro
     for (int i = 0; i <= warmup; ++i) cairo.draw();
 #endif
 
-    std::vector<double> cairoRounds, glRounds, softRounds;
+    std::vector<double> cairoRounds, glRounds, softRounds, oneRounds, twoRounds;
     for (int r = 0; r < rounds; ++r) {
 #if GLSURFACE_BENCH_CAIRO
         cairoRounds.push_back(medianOfFrames(frames, [&] { cairo.draw(); }));
 #endif
         glRounds.push_back(medianOfFrames(frames, [&] { gl.frame(w, true); }));
         softRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w, false); }));
+        setBandThreads(1);
+        oneRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w, false); }));
+        setBandThreads(2);
+        twoRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w, false); }));
+        setBandThreads(0);
     }
     f.cairoMs = median(cairoRounds);
     f.openGlMs = median(glRounds);
     f.softwareMs = median(softRounds);
+    f.softwareOneThreadMs = median(oneRounds);
+    f.softwareTwoThreadsMs = median(twoRounds);
 
     for (int i = 0; i < 10; ++i) {
         startCountingAllocations();

@@ -14,7 +14,9 @@ struct RendererFigures {
     std::uint32_t glyphs = 0;
     double cairoMs = 0;        // 0 without cairo
     double openGlMs = 0;       // llvmpipe, glFinish included
-    double softwareMs = 0;     // SoftwareRenderer into its own buffer
+    double softwareMs = 0;     // SoftwareRenderer into its own buffer (threads as it picks them)
+    double softwareOneThreadMs = 0;   // the same, every band on one thread
+    double softwareTwoThreadsMs = 0;  // the same, bands shared by two threads
     AllocationCounts softwareAllocations;  // worst of 10 steady frames
     std::uint64_t differingPixels = 0;     // software against OpenGL
 };

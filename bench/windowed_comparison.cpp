@@ -20,6 +20,7 @@
 #include "frame/surface.h"
 #include "glsurface/stream_writer.hpp"
 #include "platform/window.h"
+#include "render/software/band_threads.h"
 
 #include "timing.h"
 
@@ -124,12 +125,17 @@ WindowedFigures compareInWindows(std::int32_t width, std::int32_t height, int ro
             if (cairo)
                 for (int i = 0; i <= warmup; ++i) cairoFrame();
 #endif
-            std::vector<double> cairoRounds, softRounds, glRounds;
+            std::vector<double> cairoRounds, softRounds, glRounds, oneRounds, twoRounds;
             for (int r = 0; r < rounds; ++r) {
 #if GLSURFACE_BENCH_CAIRO
                 if (cairo) cairoRounds.push_back(medianOfFrames(frames, cairoFrame));
 #endif
                 softRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w); }));
+                setBandThreads(1);
+                oneRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w); }));
+                setBandThreads(2);
+                twoRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w); }));
+                setBandThreads(0);
                 glRounds.push_back(medianOfFrames(frames, [&] { gl.frame(w); }));
             }
 #if GLSURFACE_BENCH_CAIRO
@@ -138,6 +144,8 @@ WindowedFigures compareInWindows(std::int32_t width, std::int32_t height, int ro
 #endif
             f.cairoMs = median(cairoRounds);
             f.softwareMs = median(softRounds);
+            f.softwareOneThreadMs = median(oneRounds);
+            f.softwareTwoThreadsMs = median(twoRounds);
             f.openGlMs = median(glRounds);
             f.ok = true;
         }

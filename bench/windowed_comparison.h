@@ -11,7 +11,9 @@ namespace glsurface::bench {
 struct WindowedFigures {
     bool ok = false;          // false without a display
     double cairoMs = 0;       // 0 without cairo or MIT-SHM
-    double softwareMs = 0;
+    double softwareMs = 0;            // threads as the renderer picks them
+    double softwareOneThreadMs = 0;   // every band on one thread
+    double softwareTwoThreadsMs = 0;  // bands shared by two threads
     double openGlMs = 0;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both platforms and runs every test: Linux, Linux with ASan/UBSan,
-# and Windows (cross-built, run under Wine). Installs what is missing first.
+# the software renderer's tests with ThreadSanitizer, and Windows
+# (cross-built, run under Wine). Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh all
@@ -17,14 +18,14 @@ run_preset() {
   cmake --build --preset "$1" -j"$(nproc)"
   ctest --preset "$1"
 }
-presets=("${@:-linux linux-asan windows}")
+presets=("${@:-linux linux-asan linux-tsan windows}")
 for p in ${presets[*]}; do
   echo "=== $p"
   bash scripts/with-display.sh bash -c "$(declare -f run_preset); run_preset $p"
 done
 # Fuzzing, after the presets: each target for a fixed time (FUZZ_SECONDS, 60
 # by default) with clang, apart from the gcc builds above.
-if [ "${presets[*]}" = "linux linux-asan windows" ]; then
+if [ "${presets[*]}" = "linux linux-asan linux-tsan windows" ]; then
   for t in stream render frames; do
     echo "=== fuzz $t"
     bash fuzz/run.sh "$t" "${FUZZ_SECONDS:-60}"

@@ -17,6 +17,7 @@
 
 #include "platform/gl.h"
 #include "render/batches.h"
+#include "render/software/glyph_blend_wide.h"
 #include "render/software/pixel_format.h"
 #include "render/software/software_renderer.h"
 #include "support/text_surface.h"
@@ -228,12 +229,50 @@ TEST(BlendRounding, NearestProductIsTheRoundedQuotientForEveryPairOfBytes) {
             ASSERT_EQ(glsurface::nearestProduct(a, b), (a * b + 127) / 255) << a << " * " << b;
 }
 
+// With the wide rows where the processor has them, and with the portable
+// rows forced.
 TEST(BlendRounding, TheSoftwareRendererDrawsTheMeasuredBytes) {
-    glsurface::SoftwareRenderer r;
-    r.beginFrame(kWidth, kHeight, 0);
-    r.createAtlas(kGridAtlasEdge);
-    const std::string wrong = differences(drawGrid(r, kGridAtlasEdge));
-    EXPECT_TRUE(wrong.empty()) << wrong;
+    for (bool wide : {true, false}) {
+        glsurface::allowWideGlyphBlends(wide);
+        glsurface::SoftwareRenderer r;
+        r.beginFrame(kWidth, kHeight, 0);
+        r.createAtlas(kGridAtlasEdge);
+        const std::string wrong = differences(drawGrid(r, kGridAtlasEdge));
+        EXPECT_TRUE(wrong.empty()) << (wide ? "wide rows" : "portable rows") << ":\n" << wrong;
+    }
+    glsurface::allowWideGlyphBlends(true);
+}
+
+// The wide rows give the portable rows' bytes for every pass, for rows of
+// every length up to a few groups of four (the tails are masked), on random
+// pixels, coverage and colours; nothing past a row changes.
+TEST(BlendRounding, WideRowsGiveThePortableBytes) {
+    glsurface::allowWideGlyphBlends(true);
+    if (!glsurface::wideGlyphBlends()) GTEST_SKIP() << "this processor has no wide rows";
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    constexpr std::int32_t kRows = 3, kStride = 20;
+    for (int round = 0; round < 200; ++round) {
+        const std::int32_t width = round % 16;
+        std::vector<std::uint32_t> texels(kRows * kStride), pixels(kRows * kStride);
+        for (std::uint32_t& t : texels) t = (next() % 3 == 0) ? 0u : (next() & 0xFFFFFFu);
+        for (std::uint32_t& p : pixels) p = 0xFF000000u | (next() & 0xFFFFFFu);
+        const glsurface::GlyphColour c{next() & 0xFFu, next() & 0xFFu, next() & 0xFFu};
+        const glsurface::SecondPassColour colour(c);
+        for (int pass = 0; pass < 3; ++pass) {
+            std::vector<std::uint32_t> wide = pixels, portable = pixels;
+            glsurface::blendGlyphRowsWide({wide.data(), kStride, texels.data(), kStride, width, kRows}, pass, colour);
+            glsurface::blendGlyphRowsPortable({portable.data(), kStride, texels.data(), kStride, width, kRows}, pass,
+                                              colour);
+            ASSERT_EQ(wide, portable) << "width " << width << ", pass " << pass;
+            for (std::int32_t y = 0; y < kRows; ++y)
+                for (std::int32_t x = width; x < kStride; ++x)
+                    ASSERT_EQ(wide[y * kStride + x], pixels[y * kStride + x]) << "past the row: " << x << "," << y;
+        }
+    }
 }
 
 // Where the table came from: the OpenGL renderer on llvmpipe draws it again.

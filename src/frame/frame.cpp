@@ -203,6 +203,7 @@ void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t
         while (reader.next(record)) executeRecord(surface, record);
         flushBatches(*surface.renderer, surface.stats);
     }
+    surface.renderer->endFrame();
     surface.walk = FrameWalk{};
 }
 

@@ -30,6 +30,10 @@ public:
     // `background` (negative: white), with no scissor.
     virtual void beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) = 0;
 
+    // The frame's records are all drawn: what the frame shows is in place
+    // (read-back and presenting may follow).
+    virtual void endFrame() {}
+
     // Draws the pending solid quads (opaque), then the pending glyph quads
     // (per-channel coverage from the atlas: destination times one minus
     // coverage, plus coverage times the colour). Called through flushBatches,

@@ -1,12 +1,18 @@
-// Drawing the batches: solid quads as filled spans, then the glyph quads in
+// Drawing the batches band of rows by band of rows, each band while its
+// pixels are in cache: solid quads as filled spans, then the glyph quads in
 // two passes (every pixel sees all first passes of the batch, then all second
-// passes, as the GL path draws them: where glyph quads overlap the order
-// matters), band of rows by band of rows.
+// passes, as the GL path draws them: where glyph ink overlaps the order
+// matters; elsewhere both passes of a quad run in one sweep). Bands of a
+// large flush are shared by two threads (band_threads.h).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "render/software/band_threads.h"
+
 #include "render/software/atlas_sampling.h"
 #include "render/software/glyph_blend.h"
+#include "render/software/glyph_blend_wide.h"
 #include "render/software/pixel_format.h"
 #include "render/software/software_renderer.h"
 
@@ -14,7 +20,9 @@ namespace glsurface {
 
 namespace {
 
-bool whole(float v) { return v == std::floor(v); }
+// Whether v, known to lie within +-2^62 (not NaN), is a whole number: a cast
+// there and back, cheaper than a call to floor.
+bool whole(float v) { return v == static_cast<float>(static_cast<std::int64_t>(v)); }
 
 // A glyph quad drawn at its raster size: pixel (x0 + i, y0 + j) takes texel
 // (texX + i, texY + j). Whole-pixel corners, texel-sized, inside the atlas.
@@ -26,8 +34,11 @@ bool atRasterSize(const float* p, const float* t, std::int32_t edge, const Pixel
     if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1) || x1 < x0 || y1 < y0) return false;
     const float e = static_cast<float>(edge);
     const float u0 = t[0] * e, v0 = t[1] * e, u1 = t[4] * e, v1 = t[5] * e;
+    // In the atlas first (which also turns NaN away): u1 and v1 lie past u0
+    // and v0, so a start past the edge fails the size test below anyway.
+    if (!(u0 >= 0.0f && v0 >= 0.0f && u0 <= e && v0 <= e)) return false;
     if (!whole(u0) || !whole(v0) || u1 - u0 != x1 - x0 || v1 - v0 != y1 - y0) return false;
-    if (u0 < 0.0f || v0 < 0.0f || u1 > e || v1 > e) return false;
+    if (u1 > e || v1 > e) return false;
     q.atRasterSize = true;
     q.x0 = static_cast<std::int32_t>(x0);
     q.y0 = static_cast<std::int32_t>(y0);
@@ -51,24 +62,48 @@ inline std::uint32_t addChannel(std::uint32_t pixel, int shift, std::uint32_t ad
 }  // namespace
 
 void SoftwareRenderer::drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) {
-    if (!quads.empty()) drawSolidQuads(quads);
-    if (!glyphs.empty()) drawGlyphQuads(glyphs);
+    // The first flush of a frame clears only what its solid quads leave.
+    clearInFlush_ = clearPending_;
+    clearPending_ = false;
+    const std::size_t solids = quads.empty() ? 0 : decodeSolidQuads(quads);
+    const std::size_t glyphCount = glyphs.empty() || atlasEdge_ <= 0 ? 0 : decodeGlyphQuads(glyphs);
+    if (solids == 0 && glyphCount == 0 && !clearInFlush_) return;
+    binQuads(solids, glyphCount);
+    wideBlends_ = wideGlyphBlends();
+    const std::size_t bands = bandStart_.size() - 1;
+    std::int64_t work = clearInFlush_ ? std::int64_t{frame_.width} * frame_.height : 0;
+    for (std::size_t i = 0; i < solids; ++i) work += std::int64_t{solidQuads_[i].box.width} * solidQuads_[i].box.height;
+    for (std::size_t i = 0; i < glyphCount; ++i)
+        work += 2 * std::int64_t{glyphQuads_[i].box.width} * glyphQuads_[i].box.height;
+    const int threads = bandThreadCount(std::int64_t{frame_.width} * frame_.height, bands, work);
+    runBands(bands, threads,
+             [](void* self, std::size_t band, int worker) { static_cast<SoftwareRenderer*>(self)->drawBand(band, worker); },
+             this);
+    clearInFlush_ = false;
+}
+
+// One band: its solid quads (with the clear of the pixels they leave, in a
+// first flush), then its glyph quads.
+void SoftwareRenderer::drawBand(std::size_t band, int worker) {
+    fillSolidBand(band, worker);
+    blendGlyphBand(band, worker);
 }
 
 // Every quad of the batch is a rectangle: corners top-left and bottom-right
-// are vertices 0 and 2; all four vertices carry the same colour.
-void SoftwareRenderer::drawSolidQuads(const QuadBatch& batch) {
+// are vertices 0 and 2; all four vertices carry the same colour. Keeps those
+// that cover pixels; returns how many.
+std::size_t SoftwareRenderer::decodeSolidQuads(const QuadBatch& batch) {
     const std::size_t n = batch.positions.size() / 8;
+    if (solidQuads_.size() < n) solidQuads_.resize(n);
+    std::size_t kept = 0;
     const float* p = batch.positions.data();
     const float* k = batch.colours.data();
-    for (std::size_t i = 0; i < n; ++i, p += 8, k += 12) fillRectangle(p[0], p[1], p[4], p[5], pixelFromChannels(k), clip_);
-}
-
-void SoftwareRenderer::drawGlyphQuads(const GlyphBatch& batch) {
-    if (atlasEdge_ <= 0) return;  // no atlas yet: coverage 0 everywhere, nothing changes
-    const std::size_t kept = decodeGlyphQuads(batch);
-    if (kept == 0) return;
-    blendGlyphBands(binGlyphQuads(kept));
+    for (std::size_t i = 0; i < n; ++i, p += 8, k += 12) {
+        const PixelRect box = rectanglePixels(p[0], p[1], p[4], p[5], clip_);
+        if (box.empty()) continue;
+        solidQuads_[kept++] = SolidQuad{box, pixelFromChannels(k)};
+    }
+    return kept;
 }
 
 // Decodes every quad once into glyphQuads_, keeping those that cover pixels;
@@ -96,64 +131,195 @@ std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     return kept;
 }
 
-// Lists, for each band of rows, the first `count` decoded quads reaching
-// into it, in batch order (bandStart_ and bandQuads_); returns the number of
-// bands of the frame.
-std::size_t SoftwareRenderer::binGlyphQuads(std::size_t count) {
-    const std::size_t bands = static_cast<std::size_t>((frame_.height + kGlyphBandRows - 1) / kGlyphBandRows);
+namespace {
+
+// Lists, for each band of rows, the quads reaching into it in batch order:
+// `start` (bands + 1 offsets) into `list`. Returns the most any band holds.
+template <typename BoxOf>
+std::size_t binBoxes(std::size_t bands, std::size_t count, BoxOf boxOf, std::vector<std::uint32_t>& start,
+                     std::vector<std::uint32_t>& list, std::vector<std::uint32_t>& fill) {
     auto firstBand = [](const PixelRect& b) { return b.top / kGlyphBandRows; };
     auto lastBand = [](const PixelRect& b) { return (b.top + b.height - 1) / kGlyphBandRows; };
-    bandStart_.assign(bands + 1, 0u);
+    start.assign(bands + 1, 0u);
     for (std::size_t i = 0; i < count; ++i) {
-        const PixelRect& b = glyphQuads_[i].box;
-        for (std::int32_t band = firstBand(b); band <= lastBand(b); ++band) ++bandStart_[static_cast<std::size_t>(band) + 1];
+        const PixelRect& b = boxOf(i);
+        for (std::int32_t band = firstBand(b); band <= lastBand(b); ++band) ++start[static_cast<std::size_t>(band) + 1];
     }
-    for (std::size_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
-    if (bandQuads_.size() < bandStart_[bands]) bandQuads_.resize(bandStart_[bands]);
-    bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
+    std::size_t most = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        most = std::max<std::size_t>(most, start[b + 1]);
+        start[b + 1] += start[b];
+    }
+    if (list.size() < start[bands]) list.resize(start[bands]);
+    fill.assign(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < count; ++i) {
-        const PixelRect& b = glyphQuads_[i].box;
+        const PixelRect& b = boxOf(i);
         for (std::int32_t band = firstBand(b); band <= lastBand(b); ++band)
-            bandQuads_[bandFill_[static_cast<std::size_t>(band)]++] = static_cast<std::uint32_t>(i);
+            list[fill[static_cast<std::size_t>(band)]++] = static_cast<std::uint32_t>(i);
     }
-    return bands;
+    return most;
 }
 
-// Both passes over one band of rows, then the next band.
-void SoftwareRenderer::blendGlyphBands(std::size_t bands) {
-    for (std::size_t band = 0; band < bands; ++band) {
-        const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
-        const std::int32_t bottom = top + kGlyphBandRows;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (std::uint32_t e = bandStart_[band]; e < bandStart_[band + 1]; ++e) {
-                const GlyphQuad& q = glyphQuads_[bandQuads_[e]];
-                const std::int32_t y0 = q.box.top > top ? q.box.top : top;
-                const std::int32_t boxBottom = q.box.top + q.box.height;
-                const std::int32_t y1 = boxBottom < bottom ? boxBottom : bottom;
-                if (q.atRasterSize) {
-                    blendGlyphRows(q, y0, y1, pass);
-                } else {
-                    blendScaledGlyphRows(q, y0, y1, pass);
-                }
+}  // namespace
+
+// Bins the decoded quads by band and makes each worker's scratch storage
+// large enough for the fullest band (before any thread starts).
+void SoftwareRenderer::binQuads(std::size_t solidCount, std::size_t glyphCount) {
+    const std::size_t bands = static_cast<std::size_t>((frame_.height + kGlyphBandRows - 1) / kGlyphBandRows);
+    const std::size_t mostSolids = binBoxes(
+        bands, solidCount, [&](std::size_t i) -> const PixelRect& { return solidQuads_[i].box; }, bandSolidStart_,
+        bandSolids_, bandFill_);
+    const std::size_t mostGlyphs = binBoxes(
+        bands, glyphCount, [&](std::size_t i) -> const PixelRect& { return glyphQuads_[i].box; }, bandStart_,
+        bandQuads_, bandFill_);
+    if (bandInkOverlap_.size() < bandQuads_.size()) bandInkOverlap_.resize(bandQuads_.size());
+    for (BandScratch& s : scratch_) {
+        if (s.order.size() < mostGlyphs) s.order.resize(mostGlyphs);
+        if (s.spans.size() < mostSolids) s.spans.resize(mostSolids);
+    }
+}
+
+// The band's solid quads in batch order, row by row. In a frame's first
+// flush the clear comes here too, for the pixels of the row no quad covers
+// (what the quads cover they would overwrite anyway).
+void SoftwareRenderer::fillSolidBand(std::size_t band, int worker) {
+    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
+    const std::int32_t bottom = std::min(top + kGlyphBandRows, frame_.height);
+    const std::uint32_t first = bandSolidStart_[band], last = bandSolidStart_[band + 1];
+    std::uint64_t* spans = scratch_[worker].spans.data();
+    for (std::int32_t y = top; y < bottom; ++y) {
+        std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
+        std::size_t n = 0;
+        for (std::uint32_t e = first; e < last; ++e) {
+            const SolidQuad& q = solidQuads_[bandSolids_[e]];
+            if (y < q.box.top || y >= q.box.top + q.box.height) continue;
+            fillPixels(row + q.box.left, static_cast<std::size_t>(q.box.width), q.pixel);
+            if (clearInFlush_) {
+                // Sorted by left edge as they come (insertion: a row holds few).
+                const std::uint64_t span = (std::uint64_t(std::uint32_t(q.box.left)) << 32) |
+                                           std::uint32_t(q.box.left + q.box.width);
+                std::size_t at = n++;
+                for (; at > 0 && spans[at - 1] > span; --at) spans[at] = spans[at - 1];
+                spans[at] = span;
             }
         }
+        if (!clearInFlush_) continue;
+        std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
+            const std::int32_t right = static_cast<std::int32_t>(spans[i] & 0xFFFFFFFFu);
+            if (left > covered) fillPixels(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
+            if (right > covered) covered = right;
+        }
+        if (covered < frame_.width)
+            fillPixels(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
     }
+}
+
+// Marks the entries of the band whose ink shares a pixel with another
+// entry's ink (bandInkOverlap_). Boxes are compared in order of their left
+// edges; where two meet, their texels under the shared pixels are. A scaled
+// quad's ink is not looked at: any quad whose box meets its box is marked.
+void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
+    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
+    const std::int32_t bottom = top + kGlyphBandRows;
+    const std::uint32_t first = bandStart_[band], last = bandStart_[band + 1];
+    const std::size_t n = last - first;
+    std::uint32_t* order = scratch_[worker].order.data();
+    std::uint8_t* flag = bandInkOverlap_.data();
+    std::int32_t widest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = first + static_cast<std::uint32_t>(i);
+        flag[first + i] = 0;
+        widest = std::max(widest, glyphQuads_[bandQuads_[first + i]].box.width);
+    }
+    auto quad = [&](std::uint32_t e) -> const GlyphQuad& { return glyphQuads_[bandQuads_[e]]; };
+    std::sort(order, order + n, [&](std::uint32_t a, std::uint32_t b) {
+        const std::int32_t la = quad(a).box.left, lb = quad(b).box.left;
+        return la < lb || (la == lb && a < b);
+    });
+    const std::size_t edge = static_cast<std::size_t>(atlasEdge_);
+    auto texelAt = [&](const GlyphQuad& q, std::int32_t x, std::int32_t y) {
+        return atlas_.data() + static_cast<std::size_t>(q.texY + (y - q.y0)) * edge +
+               static_cast<std::size_t>(q.texX + (x - q.x0));
+    };
+    for (std::size_t i = 1; i < n; ++i) {
+        const GlyphQuad& a = quad(order[i]);
+        for (std::size_t j = i; j-- > 0;) {
+            const GlyphQuad& b = quad(order[j]);
+            if (b.box.left + widest <= a.box.left) break;  // no earlier box reaches a
+            if (b.box.left + b.box.width <= a.box.left) continue;
+            const std::int32_t y0 = std::max({a.box.top, b.box.top, top});
+            const std::int32_t y1 = std::min({a.box.top + a.box.height, b.box.top + b.box.height, bottom});
+            if (y0 >= y1) continue;
+            if (flag[order[i]] != 0 && flag[order[j]] != 0) continue;
+            bool meet = !a.atRasterSize || !b.atRasterSize;
+            const std::int32_t x0 = a.box.left, x1 = std::min(a.box.left + a.box.width, b.box.left + b.box.width);
+            for (std::int32_t y = y0; y < y1 && !meet; ++y) {
+                const std::uint32_t* ta = texelAt(a, x0, y);
+                const std::uint32_t* tb = texelAt(b, x0, y);
+                for (std::int32_t x = 0; x < x1 - x0; ++x) {
+                    if (ta[x] != 0 && tb[x] != 0) {
+                        meet = true;
+                        break;
+                    }
+                }
+            }
+            if (meet) flag[order[i]] = flag[order[j]] = 1;
+        }
+    }
+}
+
+// The band's glyph quads. Each pixel must see the first passes of the quads
+// inked there before their second passes, in batch order. Where only one
+// quad's ink lies (the others' texels there are zero, which leaves a pixel
+// as it is in both passes) its two passes run together in one sweep; the
+// quads whose ink meets another's keep the two passes, one after the other.
+void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker) {
+    const std::uint32_t first = bandStart_[band], last = bandStart_[band + 1];
+    if (first == last) return;
+    flagInkOverlaps(band, worker);
+    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
+    const std::int32_t bottom = top + kGlyphBandRows;
+    auto blend = [&](std::uint32_t e, int pass) {
+        const GlyphQuad& q = glyphQuads_[bandQuads_[e]];
+        const std::int32_t y0 = q.box.top > top ? q.box.top : top;
+        const std::int32_t boxBottom = q.box.top + q.box.height;
+        const std::int32_t y1 = boxBottom < bottom ? boxBottom : bottom;
+        if (q.atRasterSize) {
+            blendGlyphRows(q, y0, y1, pass);
+        } else {
+            blendScaledGlyphRows(q, y0, y1, pass);
+        }
+    };
+    bool anyFlagged = false;
+    for (std::uint32_t e = first; e < last; ++e) {
+        if (bandInkOverlap_[e] != 0) {
+            anyFlagged = true;
+        } else {
+            blend(e, kBothPasses);
+        }
+    }
+    if (!anyFlagged) return;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::uint32_t e = first; e < last; ++e)
+            if (bandInkOverlap_[e] != 0) blend(e, pass);
 }
 
 // Rows [top, bottom) of a quad at its raster size.
 void SoftwareRenderer::blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass) {
+    if (top >= bottom) return;
     const std::size_t rowTexels = static_cast<std::size_t>(atlasEdge_);
-    const std::int32_t width = q.box.width;
-    for (std::int32_t y = top; y < bottom; ++y) {
-        std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride) +
-                             static_cast<std::size_t>(q.box.left);
-        const std::uint32_t* texel = atlas_.data() + static_cast<std::size_t>(q.texY + (y - q.y0)) * rowTexels +
-                                     static_cast<std::size_t>(q.texX + (q.box.left - q.x0));
-        if (pass == 0) {
-            firstPassRow(row, texel, width);
-        } else {
-            secondPassRow(row, texel, width, q.colour);
-        }
+    const GlyphRows rows{frame_.pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(frame_.stride) +
+                             static_cast<std::size_t>(q.box.left),
+                         static_cast<std::size_t>(frame_.stride),
+                         atlas_.data() + static_cast<std::size_t>(q.texY + (top - q.y0)) * rowTexels +
+                             static_cast<std::size_t>(q.texX + (q.box.left - q.x0)),
+                         rowTexels, q.box.width, bottom - top};
+    if (wideBlends_) {
+        blendGlyphRowsWide(rows, pass, q.colour);
+    } else {
+        blendGlyphRowsPortable(rows, pass, q.colour);
     }
 }
 
@@ -179,13 +345,12 @@ void SoftwareRenderer::blendScaledGlyphRows(const GlyphQuad& q, std::int32_t top
         for (std::int32_t x = left; x < right; ++x) {
             const CoverageF c = sampleBilinear(atlas, std::fma(dudx, static_cast<float>(x), u0), v);
             if (c.r == 0.0f && c.g == 0.0f && c.b == 0.0f) continue;
-            const std::uint32_t d = row[x];
-            if (pass == 0) {
-                row[x] = firstPassPixel(d, (unitToByte(c.r) << 16) | (unitToByte(c.g) << 8) | unitToByte(c.b));
-            } else {
-                row[x] = 0xFF000000u | addChannel(d, 16, unitToByte(c.r * k[0])) | addChannel(d, 8, unitToByte(c.g * k[1])) |
-                         addChannel(d, 0, unitToByte(c.b * k[2]));
-            }
+            std::uint32_t d = row[x];
+            if (pass != 1) d = firstPassPixel(d, (unitToByte(c.r) << 16) | (unitToByte(c.g) << 8) | unitToByte(c.b));
+            if (pass != 0)
+                d = 0xFF000000u | addChannel(d, 16, unitToByte(c.r * k[0])) | addChannel(d, 8, unitToByte(c.g * k[1])) |
+                    addChannel(d, 0, unitToByte(c.b * k[2]));
+            row[x] = d;
         }
     }
 }

@@ -124,6 +124,18 @@ inline void secondPassFour(std::uint32_t* dst, const std::uint32_t* texel, const
     std::memcpy(dst, &r, 16);
 }
 
+// Both passes of one quad over four pixels, where no other quad's ink lies
+// under them: the first pass's lanes go straight into the second.
+inline void bothPassesFour(std::uint32_t* dst, const std::uint32_t* texel, const SecondPassColour& colour) {
+    GlyphBytes d, t;
+    std::memcpy(&d, dst, 16);
+    std::memcpy(&t, texel, 16);
+    const GlyphLanes tl = lowLanes(t), th = highLanes(t);
+    const GlyphBytes r = packLanes(secondPassLanes(firstPassLanes(lowLanes(d), tl), tl, colour),
+                                   secondPassLanes(firstPassLanes(highLanes(d), th), th, colour));
+    std::memcpy(dst, &r, 16);
+}
+
 #else
 
 inline std::uint64_t firstPassPair(std::uint64_t dst, std::uint64_t coverage) {
@@ -173,6 +185,15 @@ inline void secondPassFour(std::uint32_t* dst, const std::uint32_t* texel, const
         std::memcpy(dst + h, &d, 8);
     }
 }
+inline void bothPassesFour(std::uint32_t* dst, const std::uint32_t* texel, const SecondPassColour& colour) {
+    for (int h = 0; h < 4; h += 2) {
+        std::uint64_t d, t;
+        std::memcpy(&d, dst + h, 8);
+        std::memcpy(&t, texel + h, 8);
+        d = secondPassPair(firstPassPair(d, t), t, colour);
+        std::memcpy(dst + h, &d, 8);
+    }
+}
 #endif
 
 // One pixel of either pass, through the pair code.
@@ -214,6 +235,15 @@ inline void secondPassRow(std::uint32_t* dst, const std::uint32_t* texel, std::i
         std::memcpy(dst + i, &d, 8);
     }
     if (i < n) dst[i] = secondPassPixel(dst[i], texel[i], colour);
+}
+
+// Both passes of one quad over a row, pixel by pixel: the same bytes as the
+// two rows one after the other.
+inline void bothPassesRow(std::uint32_t* dst, const std::uint32_t* texel, std::int32_t n,
+                          const SecondPassColour& colour) {
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) bothPassesFour(dst + i, texel + i, colour);
+    for (; i < n; ++i) dst[i] = secondPassPixel(firstPassPixel(dst[i], texel[i]), texel[i], colour);
 }
 
 }  // namespace glsurface

@@ -20,10 +20,15 @@ struct GlyphQuad {
     SecondPassColour colour{GlyphColour{}};
 };
 
-// Rows of the frame blended together: both passes run over one band of rows
-// before the next, so the band's pixels are still in cache for the second
-// pass. Each pixel still sees every first pass of the batch before any
-// second pass, in batch order, as in the GL path.
+// Rows of the frame drawn together: a flush's solid quads and both glyph
+// passes run over one band of rows before the next, so the band's pixels
+// are still in cache. Each pixel still sees every first pass of the batch
+// before any second pass, in batch order, as in the GL path. Bands are also
+// what the two threads share out.
 constexpr std::int32_t kGlyphBandRows = 32;
+
+// The pass argument of the row blends: 0 the first, 1 the second, or both
+// over each pixel in turn.
+constexpr int kBothPasses = 2;
 
 }  // namespace glsurface

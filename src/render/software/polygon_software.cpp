@@ -15,6 +15,7 @@
 namespace glsurface {
 
 void SoftwareRenderer::fillPolygon(const float* points, std::size_t pointCount, std::int32_t colour) {
+    resolveClear();
     PolygonBounds bounds;
     if (!polygonBounds(points, pointCount, bounds)) return;
     const PixelRect clip = intersect(frameRect(), polygonPixelBox(bounds));

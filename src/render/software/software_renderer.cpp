@@ -32,10 +32,15 @@ void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::
     transform_.set(width, height);
     clip_ = frameRect();
 
-    const std::uint32_t pixel = hasColour(background) ? opaquePixel(background) : 0xFFFFFFFFu;
-    for (std::int32_t y = 0; y < height; ++y) {
+    clearPixel_ = hasColour(background) ? opaquePixel(background) : 0xFFFFFFFFu;
+    clearPending_ = true;
+}
+
+void SoftwareRenderer::clearFrame() {
+    clearPending_ = false;
+    for (std::int32_t y = 0; y < frame_.height; ++y) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        fillPixels(row, static_cast<std::size_t>(width), pixel);
+        fillPixels(row, static_cast<std::size_t>(frame_.width), clearPixel_);
     }
 }
 
@@ -98,11 +103,13 @@ void SoftwareRenderer::strokeLine(float x1, float y1, float x2, float y2, float 
 }
 
 void SoftwareRenderer::drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) {
+    resolveClear();
     strokeLine(x1, y1, x2, y2, width, opaquePixel(colour));
 }
 
 void SoftwareRenderer::drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
                                      std::int32_t borderColour, float borderWidth) {
+    resolveClear();
     const float right = x + width;
     const float bottom = y + height;
     if (hasColour(fillColour)) {
@@ -124,6 +131,7 @@ void SoftwareRenderer::drawRectangle(float x, float y, float width, float height
 void SoftwareRenderer::readPixels(std::int32_t x, std::int32_t top, std::int32_t width, std::int32_t height,
                                   std::uint8_t* out, std::size_t rowBytes, PixelOrder order) {
     if (width <= 0 || height <= 0 || frame_.pixels == nullptr) return;
+    resolveClear();
     const std::int64_t x0 = std::max<std::int64_t>(x, 0);
     const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{x} + width, frame_.width);
     const std::int64_t y0 = std::max<std::int64_t>(top, 0);

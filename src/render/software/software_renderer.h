@@ -2,7 +2,8 @@
 // memory (0xAARRGGBB, alpha 255), with its own copy of the glyph atlas. It
 // picks the same pixels and blends to the same bytes as the OpenGL renderer
 // does on Mesa's llvmpipe (see the files beside this one for each rule). It
-// needs no GL, starts no thread, and allocates nothing in a steady frame.
+// needs no GL and allocates nothing in a steady frame; the bands of a large
+// flush are drawn by two threads (band_threads.h).
 //
 // Where the rules live: software_renderer.cpp (frame, scissor, rectangles,
 // lines, read-back), line_setup.cpp (a line's outline and end pixels),
@@ -10,6 +11,8 @@
 // cut of lines and triangles to the frame), polygon_software.cpp (even-odd
 // fill), batches_software.cpp (the batches: decode, bin by band, blend),
 // glyph_blend.h and atlas_sampling.h (the blend arithmetic and filtering),
+// glyph_blend_wide.h (the same blends on wider vectors, where the processor
+// has them), band_threads.h (two threads over the bands of a flush),
 // software_atlas.cpp (the atlas copy).
 #pragma once
 
@@ -38,10 +41,14 @@ public:
     // otherwise into a buffer of the renderer's own. Only for a renderer made
     // without a platform surface; called before beginFrame.
     void setTarget(const PixelTarget& target) { external_ = target; }
-    // The buffer the current (or last) frame is drawn into.
-    PixelTarget target() const { return frame_; }
+    // The buffer the current (or last) frame is drawn into, cleared.
+    PixelTarget target() {
+        resolveClear();
+        return frame_;
+    }
 
     void beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) override;
+    void endFrame() override { resolveClear(); }
     void drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) override;
     void drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) override;
     void drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
@@ -58,16 +65,26 @@ public:
                     std::size_t rowBytes, PixelOrder order) override;
 
 private:
+    // One band of rows of a flush (batches_software.cpp); `worker` picks its
+    // scratch storage (0 or 1).
+    void drawBand(std::size_t band, int worker);
+    // The clear of beginFrame is put off until something draws: the first
+    // flush clears only the pixels its solid quads leave uncovered.
+    void resolveClear() {
+        if (clearPending_) clearFrame();
+    }
+    void clearFrame();
     PixelRect frameRect() const { return PixelRect{0, 0, frame_.width, frame_.height}; }
     PixelRect rectanglePixels(float x0, float y0, float x1, float y1, const PixelRect& clip) const;
     void fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel, const PixelRect& clip);
     void fillOutline(const struct ConvexOutline& outline, std::uint32_t pixel, const PixelRect& clip);
     void strokeLine(float x1, float y1, float x2, float y2, float width, std::uint32_t pixel);
-    void drawSolidQuads(const QuadBatch& batch);
-    void drawGlyphQuads(const GlyphBatch& batch);
+    std::size_t decodeSolidQuads(const QuadBatch& batch);
     std::size_t decodeGlyphQuads(const GlyphBatch& batch);
-    std::size_t binGlyphQuads(std::size_t count);
-    void blendGlyphBands(std::size_t bands);
+    void binQuads(std::size_t solidCount, std::size_t glyphCount);
+    void fillSolidBand(std::size_t band, int worker);
+    void blendGlyphBand(std::size_t band, int worker);
+    void flagInkOverlaps(std::size_t band, int worker);
     void blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
     void blendScaledGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
 
@@ -79,16 +96,34 @@ private:
     WindowTransform transform_;
 
     PixelRect clip_;                  // what may be drawn: the frame, cut by the scissor box when one is on
+    bool clearPending_ = false;       // beginFrame's clear not done yet
+    std::uint32_t clearPixel_ = 0;    // what it clears to
 
     std::vector<std::uint32_t> atlas_;  // edge * edge coverage words laid out like pixels (0x00RRGGBB)
     std::int32_t atlasEdge_ = 0;
 
     std::vector<std::uint8_t> stencil_;  // polygon marks, one byte per frame pixel
-    // Working storage of a glyph flush, kept from flush to flush.
+    // Working storage of a flush, kept from flush to flush.
+    struct SolidQuad {
+        PixelRect box;
+        std::uint32_t pixel;
+    };
+    std::vector<SolidQuad> solidQuads_;
     std::vector<GlyphQuad> glyphQuads_;
     std::vector<std::uint32_t> bandStart_;    // per band of rows: first entry in bandQuads_
     std::vector<std::uint32_t> bandQuads_;    // glyphQuads_ indices, band by band, batch order within
+    std::vector<std::uint8_t> bandInkOverlap_;  // per bandQuads_ entry: its ink meets another quad's in the band
+    std::vector<std::uint32_t> bandSolidStart_;  // the same for solidQuads_
+    std::vector<std::uint32_t> bandSolids_;
     std::vector<std::uint32_t> bandFill_;
+    bool clearInFlush_ = false;       // this flush clears what its solid quads leave
+    bool wideBlends_ = false;         // this flush blends with glyph_blend_wide.h
+    // Per worker: a band's entries in order of their left edges, and a row's spans.
+    struct BandScratch {
+        std::vector<std::uint32_t> order;
+        std::vector<std::uint64_t> spans;
+    };
+    BandScratch scratch_[2];
 };
 
 }  // namespace glsurface
