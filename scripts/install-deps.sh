@@ -6,7 +6,11 @@
 #   install-deps.sh all    what scripts/test-all.sh needs (the default): also
 #                          the tests, Xvfb, the Windows cross build and Wine,
 #                          the Python packaging tools, benchmarks and fuzzing
-#   install-deps.sh --list demo|all   prints the packages instead
+#   install-deps.sh qt     optional, not part of all (it adds minutes to CI):
+#                          Qt 6's development package, so that glsurface-bench
+#                          also draws the table frame with Qt's raster engine
+#                          (reconfigure the build afterwards)
+#   install-deps.sh --list demo|all|qt   prints the packages instead
 set -euo pipefail
 demo=(
   cmake g++ make pkg-config
@@ -26,6 +30,7 @@ all=(
   python3-venv python3-pip python3-setuptools python3-wheel
   libcairo2-dev valgrind clang libclang-rt-14-dev
 )
+qt=(qt6-base-dev)
 list=0
 if [ "${1:-}" = "--list" ]; then
   list=1
@@ -34,7 +39,8 @@ fi
 case "${1:-all}" in
   demo) packages=("${demo[@]}") ;;
   all) packages=("${all[@]}") ;;
-  *) echo "usage: install-deps.sh [--list] [demo|all]" >&2; exit 2 ;;
+  qt) packages=("${qt[@]}") ;;
+  *) echo "usage: install-deps.sh [--list] [demo|all|qt]" >&2; exit 2 ;;
 esac
 if [ $list = 1 ]; then
   printf '%s\n' "${packages[@]}"
