@@ -10,6 +10,7 @@
 #include <QtGui/QPen>
 #include <QtGui/QRawFont>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -83,7 +84,38 @@ struct Item {
     qreal lineWidth = 1;        // Border, Line
     std::vector<QPointF> points;  // Polygon
     std::size_t run = 0;        // Text
+    bool antialiased = false;   // drawn with Qt's antialiasing hint
 };
+
+bool whole(qreal v) { return v == std::floor(v); }
+
+// Whether an item covers only whole pixels (a rectangle on pixel edges, an
+// axis-aligned line whose stroke does): Qt then draws it without the
+// antialiasing hint, which gives the same pixels far faster (with the hint,
+// even a pixel-aligned fill goes through Qt's coverage rasteriser); anything
+// else is antialiased, as cairo draws it.
+bool needsAntialiasing(const Item& item) {
+    switch (item.kind) {
+        case ItemKind::Fill:
+            return !(whole(item.rect.x()) && whole(item.rect.y()) && whole(item.rect.width()) &&
+                     whole(item.rect.height()));
+        case ItemKind::Border: {
+            const qreal half = item.lineWidth / 2;
+            return !(whole(item.rect.x() - half) && whole(item.rect.y() - half) && whole(item.lineWidth) &&
+                     whole(item.rect.width()) && whole(item.rect.height()));
+        }
+        case ItemKind::Line: {
+            const QLineF& l = item.line;
+            const qreal half = item.lineWidth / 2;
+            if (l.x1() == l.x2()) return !(whole(l.x1() - half) && whole(item.lineWidth) && whole(l.y1()) && whole(l.y2()));
+            if (l.y1() == l.y2()) return !(whole(l.y1() - half) && whole(item.lineWidth) && whole(l.x1()) && whole(l.x2()));
+            return true;
+        }
+        case ItemKind::Polygon: return true;
+        case ItemKind::Text: return false;
+    }
+    return true;
+}
 
 struct Run {
     QColor colour;
@@ -168,7 +200,7 @@ QtFrame::QtFrame(QtText text, std::int32_t width, std::int32_t height, std::int3
     Record record;
     std::size_t nextRun = 0;
     while (reader.next(record)) {
-        Item item{ItemKind::Fill, QColor(), QRectF(), QLineF(), 1, {}, 0};
+        Item item{ItemKind::Fill, QColor(), QRectF(), QLineF(), 1, {}, 0, false};
         switch (record.opcode) {
             case Opcode::Rectangle: {
                 const RectangleRecord& r = record.rectangle;
@@ -212,6 +244,7 @@ QtFrame::QtFrame(QtText text, std::int32_t width, std::int32_t height, std::int3
             case Opcode::Flush: break;
         }
     }
+    for (Item& item : s.items) item.antialiased = needsAntialiasing(item);
 }
 
 QtFrame::~QtFrame() = default;
@@ -219,10 +252,11 @@ QtFrame::~QtFrame() = default;
 void QtFrame::draw() {
     State& s = *state_;
     QPainter painter(&s.image);
-    painter.setRenderHint(QPainter::Antialiasing, true);  // lines and polygons as cairo draws them
     painter.fillRect(s.image.rect(), s.background);
     int currentFont = -1;
+    bool antialiased = false;
     for (const Item& item : s.items) {
+        if (item.antialiased != antialiased) painter.setRenderHint(QPainter::Antialiasing, antialiased = item.antialiased);
         switch (item.kind) {
             case ItemKind::Fill: painter.fillRect(item.rect, item.colour); break;
             case ItemKind::Border:
