@@ -8,9 +8,15 @@
 //   glsurface-bench --noop [--rounds N] [--frames N]
 //       only the no-op driver figures (sets GALLIUM_NOOP=1 itself).
 //   glsurface-bench --renderers [--rounds N] [--frames N]
-//       only the renderers side by side: cairo, the OpenGL renderer on
-//       llvmpipe and the software renderer, at 1920x1080 and 3840x2160 (also
-//       the last part of the full run).
+//       only the renderers side by side: the software renderer against cairo
+//       and Qt's raster engine (glyph runs and drawText; when Qt 6 was found
+//       at configure time) in each frame scenario (full redraw, identical
+//       frame, one changed cell, scroll by one row, and the full redraw with
+//       GLSURFACE_THREADS=1 and 2), and the OpenGL renderer on llvmpipe, at
+//       1920x1080 and 3840x2160, headless and in a window (also the last part
+//       of the full run).
+//   glsurface-bench --full-redraw WxH [--windowed] [--rounds N] [--frames N]
+//       the software renderer's full redraw alone (the thread rows run it).
 //   glsurface-bench --callgrind N [--renderer opengl|software]
 //       N steady frames through glsurface_bench_frame, for bench/callgrind.sh.
 //   glsurface-bench --gl-trace FILE
@@ -38,6 +44,9 @@
 #include "gl_recorder.h"
 #include "glsurface/stream_writer.hpp"
 #include "library_layout.h"
+#if GLSURFACE_BENCH_QT
+#include "qt_frame.h"
+#endif
 #include "timing.h"
 #include "tools/cli_args.h"
 #include "windowed_comparison.h"
@@ -76,6 +85,8 @@ struct Options {
     std::string glTrace;
     bool software = false;   // --renderer software (callgrind runs)
     bool renderersOnly = false;
+    std::string fullRedraw;  // --full-redraw WxH
+    bool windowed = false;
 };
 
 std::string list(const std::vector<double>& v) {
@@ -241,47 +252,129 @@ int runGlTrace(const Options& o) {
 
 // ---- the renderers side by side ---------------------------------------------------
 
-void printRenderers(const Options& o) {
-    std::printf("7. renderers side by side: the table frame, headless (ms per steady frame)\n");
-    std::printf("   %-10s %7s %9s %14s %9s %16s %9s\n", "size", "glyphs", "cairo", "OpenGL (llvm)", "software",
-                "software/cairo", "allocs");
-    for (const auto& [w, h] : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{3840, 2160}}) {
-        const bench::RendererFigures f = bench::compareRenderers(w, h, o.rounds, o.frames, o.warmup);
-        char size[32];
-        std::snprintf(size, sizeof size, "%dx%d", w, h);
-        if (!f.ok) {
-            std::printf("   %-10s no headless surface\n", size);
-            continue;
-        }
-        std::printf("   %-10s %7u %9.3f %14.3f %9.3f %16.2f %4llu+%llu\n", size, f.glyphs, f.cairoMs, f.openGlMs,
-                    f.softwareMs, f.cairoMs > 0 ? f.softwareMs / f.cairoMs : 0.0,
-                    static_cast<unsigned long long>(f.softwareAllocations.operatorNew),
-                    static_cast<unsigned long long>(f.softwareAllocations.mallocs));
-        std::printf("   %-10s software frame against OpenGL frame: %llu differing pixels\n", "",
-                    static_cast<unsigned long long>(f.differingPixels));
-        std::printf("   %-10s software, 1 thread %.3f (%.2f of cairo), 2 threads %.3f (%.2f of cairo)\n", "",
-                    f.softwareOneThreadMs, f.cairoMs > 0 ? f.softwareOneThreadMs / f.cairoMs : 0.0,
-                    f.softwareTwoThreadsMs, f.cairoMs > 0 ? f.softwareTwoThreadsMs / f.cairoMs : 0.0);
-    }
-    std::printf("   (allocs: operator new + malloc family in the worst of 10 steady software frames)\n\n");
+constexpr std::pair<int, int> kSizes[] = {{1920, 1080}, {3840, 2160}};
 
-    std::printf("8. in a window on the X display (ms per steady frame, until the server has it)\n");
-    std::printf("   %-10s %22s %18s %18s %16s\n", "size", "cairo + XShmPutImage", "software + put",
-                "OpenGL + swap", "software/cairo");
-    for (const auto& [w, h] : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{3840, 2160}}) {
-        const bench::WindowedFigures f = bench::compareInWindows(w, h, o.rounds, o.frames, o.warmup);
-        char size[32];
-        std::snprintf(size, sizeof size, "%dx%d", w, h);
+const char* const kPeerNames[bench::kPeerCount] = {"cairo", "Qt glyph runs", "Qt drawText"};
+
+std::string sizeName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+// A figure and its ratio to cairo's in the same scenario ("-" when missing).
+std::string withRatio(double ms, double cairoMs) {
+    char b[48];
+    if (ms <= 0) return "-";
+    if (cairoMs > 0) std::snprintf(b, sizeof b, "%.3f (%.2f)", ms, ms / cairoMs);
+    else std::snprintf(b, sizeof b, "%.3f", ms);
+    return b;
+}
+
+// The software renderer's full redraw in a child process with
+// GLSURFACE_THREADS set, so that the library reads it before its first frame.
+double fullRedrawWithThreads(const Options& o, int threads, int w, int h, bool windowed) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 0;
+    self[n] = '\0';
+    const std::string cmd = "GLSURFACE_THREADS=" + std::to_string(threads) + " '" + std::string(self) +
+                            "' --full-redraw " + sizeName(w, h) + (windowed ? " --windowed" : "") + " --rounds " +
+                            std::to_string(o.rounds) + " --frames " + std::to_string(o.frames);
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return 0;
+    double ms = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) std::sscanf(line, "full_redraw_ms %lf", &ms);
+    return pclose(p) == 0 ? ms : 0;
+}
+
+// The scenario rows of one size: the software renderer and each peer, ms and
+// (in brackets) the ratio to cairo in the same scenario; then the full
+// redraw with the thread count set.
+void printScenarios(const Options& o, const bench::ScenarioFigures (&scenarios)[bench::kScenarioCount], int w,
+                    int h, bool windowed) {
+    for (bench::Scenario scenario : bench::kScenarios) {
+        const bench::ScenarioFigures& s = scenarios[static_cast<int>(scenario)];
+        const double cairo = s.peerMs[0];
+        std::printf("   %-10s %-22s %16s", sizeName(w, h).c_str(), bench::scenarioName(scenario),
+                    withRatio(s.softwareMs, cairo).c_str());
+        for (int p = 0; p < bench::kPeerCount; ++p) std::printf(" %16s", withRatio(s.peerMs[p], cairo).c_str());
+        std::printf("\n");
+    }
+    const double cairo = scenarios[0].peerMs[0];
+    for (int threads : {1, 2}) {
+        const double ms = fullRedrawWithThreads(o, threads, w, h, windowed);
+        char name[40];
+        std::snprintf(name, sizeof name, "full redraw, %d thread%s", threads, threads > 1 ? "s" : "");
+        std::printf("   %-10s %-22s %16s\n", "", name, withRatio(ms, cairo).c_str());
+    }
+}
+
+void printScenarioHeader() {
+    std::printf("   %-10s %-22s %16s", "size", "frame", "software");
+    for (const char* name : kPeerNames) std::printf(" %16s", name);
+    std::printf("\n");
+}
+
+void printPeers() {
+    std::printf("   cairo: %s; ", kHaveCairo ? "ARGB32 image, subpixel text" : "not built (cairo not found)");
+#if GLSURFACE_BENCH_QT
+    std::printf("Qt %s: QPainter on an RGB32 QImage, %s text\n", bench::qtVersion(), bench::qtTextAntialiasing());
+#else
+    std::printf("Qt: not built (Qt 6 Gui not found at configure time)\n");
+#endif
+}
+
+void printRenderers(const Options& o) {
+    std::printf("7. renderers side by side: the table frame, headless (ms per frame; ratio to cairo in brackets)\n");
+    printPeers();
+    std::printf("   scenarios: the frames drawn alternate between two streams (see bench/frame_scenarios.h);\n"
+                "   the peers redraw everything in every scenario; thread rows run in a child process\n");
+    std::printf("   %-10s %7s %14s %9s\n", "size", "glyphs", "OpenGL (llvm)", "allocs");
+    std::vector<bench::RendererFigures> figures;
+    for (const auto& [w, h] : kSizes) {
+        figures.push_back(bench::compareRenderers(w, h, o.rounds, o.frames, o.warmup));
+        const bench::RendererFigures& f = figures.back();
         if (!f.ok) {
-            std::printf("   %-10s no display or no window surface\n", size);
+            std::printf("   %-10s no headless surface\n", sizeName(w, h).c_str());
             continue;
         }
-        std::printf("   %-10s %22.3f %18.3f %18.3f %16.2f\n", size, f.cairoMs, f.softwareMs, f.openGlMs,
-                    f.cairoMs > 0 ? f.softwareMs / f.cairoMs : 0.0);
-        std::printf("   %-10s software + put, 1 thread %.3f (%.2f of cairo), 2 threads %.3f (%.2f of cairo)\n", "",
-                    f.softwareOneThreadMs, f.cairoMs > 0 ? f.softwareOneThreadMs / f.cairoMs : 0.0,
-                    f.softwareTwoThreadsMs, f.cairoMs > 0 ? f.softwareTwoThreadsMs / f.cairoMs : 0.0);
+        std::printf("   %-10s %7u %14.3f %4llu+%llu   software frame against OpenGL frame: %llu differing pixels\n",
+                    sizeName(w, h).c_str(), f.glyphs, f.openGlMs,
+                    static_cast<unsigned long long>(f.softwareAllocations.operatorNew),
+                    static_cast<unsigned long long>(f.softwareAllocations.mallocs),
+                    static_cast<unsigned long long>(f.differingPixels));
     }
+    printScenarioHeader();
+    for (const bench::RendererFigures& f : figures)
+        if (f.ok) printScenarios(o, f.scenarios, f.width, f.height, false);
+    std::printf("   (allocs: operator new + malloc family in the worst of 10 steady software full redraws)\n\n");
+
+    std::printf("8. in a window on the X display (ms per frame until the server has it; peers draw into an\n"
+                "   MIT-SHM image and XShmPutImage it whole; software: draw and its present step)\n");
+    std::vector<std::pair<bench::WindowedFigures, std::pair<int, int>>> windowed;
+    for (const auto& [w, h] : kSizes) {
+        windowed.emplace_back(bench::compareInWindows(w, h, o.rounds, o.frames, o.warmup), std::pair<int, int>{w, h});
+        const bench::WindowedFigures& f = windowed.back().first;
+        if (!f.ok)
+            std::printf("   %-10s no display or no window surface\n", sizeName(w, h).c_str());
+        else
+            std::printf("   %-10s OpenGL + swap %.3f ms%s\n", sizeName(w, h).c_str(), f.openGlMs,
+                        f.shm ? "" : " (no MIT-SHM: no peer figures)");
+    }
+    printScenarioHeader();
+    for (const auto& [f, size] : windowed)
+        if (f.ok) printScenarios(o, f.scenarios, size.first, size.second, true);
+}
+
+// --full-redraw WxH [--windowed]: the child of the thread rows.
+int runFullRedraw(const Options& o) {
+    int w = 0, h = 0;
+    if (std::sscanf(o.fullRedraw.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+        std::fprintf(stderr, "--full-redraw takes WIDTHxHEIGHT\n");
+        return 2;
+    }
+    const double ms = o.windowed ? bench::windowedSoftwareFullRedraw(w, h, o.rounds, o.frames, o.warmup)
+                                 : bench::softwareFullRedraw(w, h, o.rounds, o.frames, o.warmup);
+    std::printf("full_redraw_ms %.4f\n", ms);
+    return ms > 0 ? 0 : 1;
 }
 
 // ---- the side-by-side run ------------------------------------------------------
@@ -362,6 +455,24 @@ struct CairoPeer {
     }
 };
 
+// Qt's frames (glyph runs and drawText) as PNG beside cairo's, when asked for.
+void writeQtPngs(const Options& o, Bench& b) {
+#if GLSURFACE_BENCH_QT
+    if (o.pngDir.empty()) return;
+    const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
+    const std::vector<bench::PlacedRun> runs = bench::layoutTextRuns(b.surface, b.stream.data(), length);
+    for (const bench::QtText text : {bench::QtText::GlyphRuns, bench::QtText::DrawText}) {
+        bench::QtFrame frame(text, kWidth, kHeight, kBackground, b.stream.data(), length, runs);
+        frame.draw();
+        frame.writePng((o.pngDir + (text == bench::QtText::GlyphRuns ? "/qt-glyph-runs-frame.png"
+                                                                     : "/qt-drawtext-frame.png"))
+                           .c_str());
+    }
+#else
+    (void)o, (void)b;
+#endif
+}
+
 // The library frame's GL calls, recorded once for the minimal replay loop.
 bench::GlRecording recordLibraryFrame(Bench& b, SideBySide& f) {
     bench::startGlRecording();
@@ -427,6 +538,7 @@ bool measureSideBySide(const Options& o, SideBySide& f) {
     const int fillY = 2 * static_cast<int>(examples::kTableRowHeight) + 2;
     f.glFill = b.pixel(fillX, fillY);
     cairo.finish(o, fillX, fillY, f);
+    writeQtPngs(o, b);
 
     // The same count for the replayed GL calls alone: what Mesa allocates.
     f.replayCounts = worstAllocations(1, replay);
@@ -517,10 +629,13 @@ const char kUsage[] =
     "       glsurface-bench --renderers [--rounds N] [--frames N]\n"
     "       glsurface-bench --callgrind N [--renderer opengl|software]\n"
     "       glsurface-bench --gl-trace FILE\n"
+    "       glsurface-bench --full-redraw WxH [--windowed] [--rounds N] [--frames N]\n"
     "       glsurface-bench --help | --version\n"
-    "Measures the 1920x1080 table frame: against cairo, on llvmpipe and on Mesa's\n"
-    "no-op driver (--noop), the renderers side by side (--renderers), steady frames\n"
-    "for bench/callgrind.sh (--callgrind), a frame's GL calls as text (--gl-trace).\n"
+    "Measures the table frame: against cairo and Qt's raster engine (when built with\n"
+    "Qt), on llvmpipe and on Mesa's no-op driver (--noop), the renderers side by side\n"
+    "with the frame scenarios and thread counts (--renderers), steady frames for\n"
+    "bench/callgrind.sh (--callgrind), a frame's GL calls as text (--gl-trace), one\n"
+    "full-redraw row in a process of its own (--full-redraw, used by --renderers).\n"
     "exit codes:\n"
     "  0 done   1 a measurement could not run (no display or no surface)   2 bad arguments\n";
 
@@ -537,6 +652,8 @@ Options parse(int argc, char** argv) {
         else if (a == "--png") o.pngDir = value();
         else if (a == "--gl-trace") o.glTrace = value();
         else if (a == "--renderers") o.renderersOnly = true;
+        else if (a == "--full-redraw") o.fullRedraw = value();
+        else if (a == "--windowed") o.windowed = true;
         else if (a == "--renderer") {
             const std::string r = value();
             if (r != "opengl" && r != "software") {
@@ -561,6 +678,7 @@ int main(int argc, char** argv) {
         return runNoop(o);
     }
     if (o.callgrindFrames > 0) return runCallgrind(o);
+    if (!o.fullRedraw.empty()) return runFullRedraw(o);
     if (o.renderersOnly) {
         printRenderers(o);
         return 0;

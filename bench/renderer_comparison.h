@@ -1,27 +1,37 @@
-// The table frame through both renderers and cairo at one frame size: ms per
-// steady frame of each, and what a steady software frame allocates.
+// The table frame headless at one frame size: the software renderer, cairo
+// and Qt (when built) in each frame scenario, the OpenGL renderer's full
+// redraw, and what a steady software frame allocates.
 #pragma once
 
 #include <cstdint>
 
 #include "alloc_counter.h"
+#include "frame_scenarios.h"
+#include "peer_frames.h"
 
 namespace glsurface::bench {
+
+// ms per frame of one scenario; 0 for a peer that was not built.
+struct ScenarioFigures {
+    double softwareMs = 0;
+    double peerMs[kPeerCount] = {};
+};
 
 struct RendererFigures {
     bool ok = false;
     std::int32_t width = 0, height = 0;
     std::uint32_t glyphs = 0;
-    double cairoMs = 0;        // 0 without cairo
-    double openGlMs = 0;       // llvmpipe, glFinish included
-    double softwareMs = 0;     // SoftwareRenderer into its own buffer (threads as it picks them)
-    double softwareOneThreadMs = 0;   // the same, every band on one thread
-    double softwareTwoThreadsMs = 0;  // the same, bands shared by two threads
-    AllocationCounts softwareAllocations;  // worst of 10 steady frames
+    double openGlMs = 0;  // llvmpipe, glFinish included, full redraw
+    ScenarioFigures scenarios[kScenarioCount];
+    AllocationCounts softwareAllocations;  // worst of 10 steady full redraws
     std::uint64_t differingPixels = 0;     // software against OpenGL
 };
 
 // Interleaved rounds of `frames` frames each after `warmup` frames.
 RendererFigures compareRenderers(std::int32_t width, std::int32_t height, int rounds, int frames, int warmup);
+
+// The software renderer's full redraw alone (no peers), headless: for runs
+// with a thread count set in the environment.
+double softwareFullRedraw(std::int32_t width, std::int32_t height, int rounds, int frames, int warmup);
 
 }  // namespace glsurface::bench

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace glsurface::bench {
@@ -31,6 +32,20 @@ double medianOfFrames(int frames, F&& frame) {
         t.push_back(msSince(t0));
     }
     return median(t);
+}
+
+// Interleaved rounds, so that a noisy machine slows every contender alike:
+// each round times `frames` frames of each contender in turn; the result is
+// each contender's median over the rounds of its round medians.
+inline std::vector<double> interleavedMedians(int rounds, int frames,
+                                              const std::vector<std::function<void()>>& contenders) {
+    std::vector<std::vector<double>> perContender(contenders.size());
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t c = 0; c < contenders.size(); ++c)
+            perContender[c].push_back(medianOfFrames(frames, contenders[c]));
+    std::vector<double> result;
+    for (const std::vector<double>& v : perContender) result.push_back(median(v));
+    return result;
 }
 
 }  // namespace glsurface::bench

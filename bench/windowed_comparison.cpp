@@ -6,29 +6,19 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#if GLSURFACE_BENCH_CAIRO
-#include "cairo_frame.h"
-#include "library_layout.h"
-#endif
-#include "examples/table_frame.h"
 #include "frame/frame.h"
 #include "frame/surface.h"
-#include "glsurface/stream_writer.hpp"
 #include "platform/window.h"
-#include "render/software/band_threads.h"
 
 #include "timing.h"
 
 namespace glsurface::bench {
 
 namespace {
-
-constexpr std::int32_t kBackground = 0xFFFFFF;
 
 // A mapped top-level window of its own for each contender, so none draws
 // over another.
@@ -50,15 +40,14 @@ struct WindowSurface {
     ~WindowSurface() {
         if (ok) releaseSurfaceObjects(surface);
     }
-    void frame(const StreamWriter& w) {
-        drawFrame(surface, w.data(), static_cast<std::uint64_t>(w.size()), kBackground);
+    void frame(const FramePair& pair, int which) {
+        drawFrame(surface, pair.stream[which].data(), pair.length(which), pair.background[which]);
         platform::presentFrame(*surface.platform, !surface.shown);
         surface.shown = true;
     }
 };
 
-#if GLSURFACE_BENCH_CAIRO
-// An MIT-SHM image of the window's visual that cairo draws into.
+// An MIT-SHM image of the window's visual that a peer draws into.
 struct SharedImage {
     Display* display;
     XShmSegmentInfo info{};
@@ -86,8 +75,27 @@ struct SharedImage {
             XDestroyImage(image);
         }
     }
+    std::uint8_t* pixels() const { return reinterpret_cast<std::uint8_t*>(image->data); }
 };
-#endif
+
+// A peer's window: its frames are drawn into the shared image, which is put
+// whole into the window each frame, and the server waited for.
+struct PeerWindow {
+    Display* display;
+    Window window;
+    SharedImage shared;
+    GC gc;
+    std::int32_t width, height;
+    PeerWindow(Display* d, std::int32_t w, std::int32_t h)
+        : display(d), window(openWindow(d, w, h)), shared(d, w, h), gc(XCreateGC(d, window, 0, nullptr)),
+          width(w), height(h) {}
+    ~PeerWindow() { XFreeGC(display, gc); }
+    void put() {
+        XShmPutImage(display, window, gc, shared.image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), False);
+        XSync(display, False);
+    }
+};
 
 }  // namespace
 
@@ -95,63 +103,70 @@ WindowedFigures compareInWindows(std::int32_t width, std::int32_t height, int ro
     WindowedFigures f;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return f;
-    StreamWriter w;
-    examples::buildTableFrame(w, width, height, 0);
     const Window softWindow = openWindow(display, width, height);
     const Window glWindow = openWindow(display, width, height);
     {
         WindowSurface soft(softWindow, width, height, SurfaceKind::Software);
         WindowSurface gl(glWindow, width, height, SurfaceKind::OpenGl);
-        if (soft.ok && gl.ok) {
-            for (int i = 0; i <= warmup; ++i) soft.frame(w), gl.frame(w);
-#if GLSURFACE_BENCH_CAIRO
-            const Window cairoWindow = openWindow(display, width, height);
-            SharedImage shared(display, width, height);
-            const GC gc = XCreateGC(display, cairoWindow, 0, nullptr);
-            std::unique_ptr<CairoFrame> cairo;
-            if (shared.ok) {
-                const std::uint64_t length = static_cast<std::uint64_t>(w.size());
-                cairo = std::make_unique<CairoFrame>(width, height, kBackground, w.data(), length,
-                                                     layoutTextRuns(soft.surface, w.data(), length),
-                                                     reinterpret_cast<std::uint8_t*>(shared.image->data),
-                                                     shared.image->bytes_per_line);
+        std::vector<std::unique_ptr<PeerWindow>> windows;
+        for (int p = 0; p < kPeerCount; ++p)
+            windows.push_back(peerBuilt(kPeers[p]) ? std::make_unique<PeerWindow>(display, width, height) : nullptr);
+        f.shm = true;
+        for (const auto& w : windows)
+            if (w && !w->shared.ok) f.shm = false;
+        for (Scenario scenario : kScenarios) {
+            if (!soft.ok || !gl.ok) break;
+            const FramePair pair = makeScenario(scenario, width, height);
+            int turn = 0;
+            std::vector<std::function<void()>> contenders{[&] { soft.frame(pair, turn), turn ^= 1; }};
+            std::vector<std::unique_ptr<PeerFrames>> peers;
+            int peerTurn[kPeerCount] = {};
+            for (int p = 0; p < kPeerCount && f.shm; ++p) {
+                PeerWindow* w = windows[static_cast<std::size_t>(p)].get();
+                if (!w) continue;
+                peers.push_back(std::make_unique<PeerFrames>(kPeers[p], soft.surface, pair, width, height,
+                                                             w->shared.pixels(), w->shared.image->bytes_per_line));
+                PeerFrames* peer = peers.back().get();
+                contenders.push_back([peer, w, &peerTurn, p] {
+                    peer->draw(peerTurn[p]);
+                    peerTurn[p] ^= 1;
+                    w->put();
+                });
             }
-            auto cairoFrame = [&] {
-                cairo->draw();
-                XShmPutImage(display, cairoWindow, gc, shared.image, 0, 0, 0, 0, static_cast<unsigned>(width),
-                             static_cast<unsigned>(height), False);
-                XSync(display, False);
-            };
-            if (cairo)
-                for (int i = 0; i <= warmup; ++i) cairoFrame();
-#endif
-            std::vector<double> cairoRounds, softRounds, glRounds, oneRounds, twoRounds;
-            for (int r = 0; r < rounds; ++r) {
-#if GLSURFACE_BENCH_CAIRO
-                if (cairo) cairoRounds.push_back(medianOfFrames(frames, cairoFrame));
-#endif
-                softRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w); }));
-                setBandThreads(1);
-                oneRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w); }));
-                setBandThreads(2);
-                twoRounds.push_back(medianOfFrames(frames, [&] { soft.frame(w); }));
-                setBandThreads(0);
-                glRounds.push_back(medianOfFrames(frames, [&] { gl.frame(w); }));
-            }
-#if GLSURFACE_BENCH_CAIRO
-            XFreeGC(display, gc);
-            cairo.reset();
-#endif
-            f.cairoMs = median(cairoRounds);
-            f.softwareMs = median(softRounds);
-            f.softwareOneThreadMs = median(oneRounds);
-            f.softwareTwoThreadsMs = median(twoRounds);
-            f.openGlMs = median(glRounds);
+            if (scenario == Scenario::FullRedraw) contenders.push_back([&] { gl.frame(pair, 0); });
+            for (const auto& contender : contenders)
+                for (int i = 0; i <= 2 * warmup; ++i) contender();
+
+            const std::vector<double> ms = interleavedMedians(rounds, frames, contenders);
+            ScenarioFigures& s = f.scenarios[static_cast<int>(scenario)];
+            std::size_t next = 0;
+            s.softwareMs = ms[next++];
+            for (int p = 0; p < kPeerCount && f.shm; ++p)
+                if (windows[static_cast<std::size_t>(p)]) s.peerMs[p] = ms[next++];
+            if (scenario == Scenario::FullRedraw) f.openGlMs = ms[next++];
             f.ok = true;
         }
     }
     XCloseDisplay(display);
     return f;
+}
+
+double windowedSoftwareFullRedraw(std::int32_t width, std::int32_t height, int rounds, int frames, int warmup) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    double ms = 0;
+    {
+        WindowSurface soft(openWindow(display, width, height), width, height, SurfaceKind::Software);
+        if (soft.ok) {
+            const FramePair pair = makeScenario(Scenario::FullRedraw, width, height);
+            int turn = 0;
+            const std::function<void()> frame = [&] { soft.frame(pair, turn), turn ^= 1; };
+            for (int i = 0; i <= 2 * warmup; ++i) frame();
+            ms = interleavedMedians(rounds, frames, {frame})[0];
+        }
+    }
+    XCloseDisplay(display);
+    return ms;
 }
 
 }  // namespace glsurface::bench

@@ -7,7 +7,11 @@
 #                          the tests, Xvfb, the Windows cross build and Wine,
 #                          the Python packaging tools, Pillow and NumPy,
 #                          abidiff (the ABI check), benchmarks and fuzzing
-#   install-deps.sh --list demo|all   prints the packages instead
+#   install-deps.sh qt     optional, not part of all (it adds minutes to CI):
+#                          Qt 6's development package, so that glsurface-bench
+#                          also draws the table frame with Qt's raster engine
+#                          (reconfigure the build afterwards)
+#   install-deps.sh --list demo|all|qt   prints the packages instead
 set -euo pipefail
 demo=(
   cmake g++ make pkg-config
@@ -28,6 +32,7 @@ all=(
   abigail-tools
   libcairo2-dev valgrind clang libclang-rt-14-dev
 )
+qt=(qt6-base-dev)
 list=0
 if [ "${1:-}" = "--list" ]; then
   list=1
@@ -36,7 +41,8 @@ fi
 case "${1:-all}" in
   demo) packages=("${demo[@]}") ;;
   all) packages=("${all[@]}") ;;
-  *) echo "usage: install-deps.sh [--list] [demo|all]" >&2; exit 2 ;;
+  qt) packages=("${qt[@]}") ;;
+  *) echo "usage: install-deps.sh [--list] [demo|all|qt]" >&2; exit 2 ;;
 esac
 if [ $list = 1 ]; then
   printf '%s\n' "${packages[@]}"
