@@ -45,10 +45,12 @@ fi
 step "global symbols of the archive"
 # Strong definitions only: weak ones (inline functions, templates) merge with
 # a host's copies by design. COFF shows those as strong (they sit in COMDAT
-# sections the linker merges), so standard library instantiations pass too.
+# sections the linker merges), so standard library instantiations pass too,
+# as does mingw's COMDAT pointer to libgcc's CPU model (.refptr.__cpu_model,
+# made for the run-time choice of wide glyph blending).
 strange=$("$nm" -g -C --defined-only "$archive" | awk 'NF >= 3 && $2 ~ /^[TDBRS]$/ { $1 = ""; $2 = ""; print substr($0, 3) }' |
   grep -Ev '^(gpu_[a-z_]+|(vtable for |typeinfo for |typeinfo name for |guard variable for )?glsurface::.*)$' |
-  grep -Ev '^((vtable for |typeinfo for |typeinfo name for )?std::|(void |bool )?std::|\.refptr\._ZN?St|\.refptr\._Z[A-Z]*N9glsurface)' || true)
+  grep -Ev '^((vtable for |typeinfo for |typeinfo name for )?std::|(void |bool )?std::|\.refptr\._ZN?St|\.refptr\._Z[A-Z]*N9glsurface|\.refptr\.__cpu_model$)' || true)
 if [ -n "$strange" ]; then
   echo "global symbols outside gpu_* and glsurface::, which could clash with a host's:"
   echo "$strange"
