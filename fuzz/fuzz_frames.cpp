@@ -14,15 +14,15 @@
 
 namespace {
 
-glsurface::Surface* makeSurface(glsurface::RendererKind kind) {
+glsurface::Surface* makeSurface(glsurface::SurfaceKind kind) {
     auto* made = new glsurface::Surface;
     if (!glsurface::createSurfaceWindow(*made, 0, 64, 64, false, kind)) std::abort();
     return made;
 }
 
 glsurface::Surface& surface(bool software) {
-    static glsurface::Surface* openGl = makeSurface(glsurface::RendererKind::OpenGl);
-    static glsurface::Surface* memory = makeSurface(glsurface::RendererKind::Software);
+    static glsurface::Surface* openGl = makeSurface(glsurface::SurfaceKind::OpenGl);
+    static glsurface::Surface* memory = makeSurface(glsurface::SurfaceKind::Software);
     return software ? *memory : *openGl;
 }
 
@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.powerOfTwoText = (data[0] & 1u) != 0;
     glsurface::drawFrame(s, data + 1, size - 1, (data[0] & 2u) != 0 ? -1 : 0);
     std::uint8_t pixel[4];
-    s.renderer->readPixels(0, 0, 1, 1, pixel);  // waits until the frame is drawn
+    s.renderer->readPixels(0, 0, 1, 1, pixel, 4, glsurface::PixelOrder::Rgba);  // waits until the frame is drawn
     return 0;
 }
