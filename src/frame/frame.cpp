@@ -1,5 +1,6 @@
 #include "frame/frame.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "frame/surface.h"
@@ -10,6 +11,7 @@
 #include "text/font_table.h"
 #include "text/glyph_creation.h"
 #include "text/layout.h"
+#include "text/text_box_plan.h"
 #include "util/colour.h"
 #include "util/numeric.h"
 
@@ -166,6 +168,146 @@ bool prepareRecord(Surface& surface, const Record& record) {
     }
 }
 
+// The rows a record's pixels can reach, bounded generously (a stale band
+// is never right, a band drawn once too often only costs time). Also
+// prepares the record's glyphs like prepareRecord, with the same answer;
+// false leaves the rows unset. `touches` false: the record draws no pixel.
+bool prepareRecordRows(Surface& surface, const Record& record, float& top, float& bottom, bool& touches) {
+    touches = true;
+    switch (record.opcode) {
+        case Opcode::Flush: touches = false; return true;
+        case Opcode::Line: {
+            // A wide line reaches half its width across its ends' rows; ends
+            // and round-off get two more rows.
+            const LineRecord& r = record.line;
+            const float reach = std::fabs(r.lineWidth) + 2.0f;
+            top = std::fmin(r.y1, r.y2) - reach;
+            bottom = std::fmax(r.y1, r.y2) + reach;
+            if (std::isnan(r.lineWidth)) top = bottom = NAN;
+            return true;
+        }
+        case Opcode::Rectangle: {
+            const RectangleRecord& r = record.rectangle;
+            touches = hasColour(r.fillColour) || hasColour(r.borderColour);
+            const float reach = (hasColour(r.borderColour) ? std::fabs(r.borderWidth) : 0.0f) + 2.0f;
+            top = std::fmin(r.y, r.y + r.height) - reach;
+            bottom = std::fmax(r.y, r.y + r.height) + reach;
+            if (hasColour(r.borderColour) && std::isnan(r.borderWidth)) top = bottom = NAN;
+            return true;
+        }
+        case Opcode::Polygon: {
+            const PolygonRecord& r = record.polygon;
+            top = INFINITY;
+            bottom = -INFINITY;
+            for (std::uint32_t i = 0; i < r.count; ++i) {
+                const float y = r.y(i);
+                if (std::isnan(y)) {
+                    top = bottom = NAN;
+                    break;
+                }
+                top = std::fmin(top, y);
+                bottom = std::fmax(bottom, y);
+            }
+            top -= 2.0f;
+            bottom += 2.0f;
+            return true;
+        }
+        case Opcode::ClippedText: {
+            // Drawn under its scissor box alone.
+            PixelRect box;
+            if (!clippedTextScissor(record.clippedText, box)) {
+                touches = false;
+                return true;
+            }
+            top = static_cast<float>(box.top);
+            bottom = static_cast<float>(box.bottom() - 1);
+            return prepareRecord(surface, record);
+        }
+        case Opcode::TextBox: {
+            // Glyphs are not cut to their box: the rows of the glyphs' own
+            // quads, as the layout places them on the box's baseline.
+            const TextBoxRecord& r = record.textBox;
+            std::int32_t rasterSize = 0;
+            FontEntry& font = resolveTextFont(surface, r.fontSize, (r.flags & kTextBold) != 0, rasterSize);
+            const float scale = r.fontSize / static_cast<float>(rasterSize);
+            const float baseline = textBoxBaseline(font.ascent, font.descent, scale, r.height, r.y);
+            top = INFINITY;
+            bottom = -INFINITY;
+            auto reach = [&](std::uint16_t unit) {
+                if (!prepareGlyph(surface, font, unit)) return false;
+                const Glyph* g = font.glyphs.find(unit);
+                if (g && g->drawable) {
+                    const float y0 = baseline - g->quadBearingY * scale;
+                    top = std::fmin(top, y0);
+                    bottom = std::fmax(bottom, g->quadHeight * scale + y0);
+                }
+                return true;
+            };
+            for (std::uint32_t i = 0; i < r.text.count; ++i) {
+                if (!reach(r.text.at(i))) return false;
+            }
+            if (!reach(kEllipsis)) return false;
+            if (std::isnan(baseline) || std::isnan(scale)) top = bottom = NAN;
+            top -= 2.0f;
+            bottom += 2.0f;
+            return true;
+        }
+    }
+    return true;
+}
+
+// The frame of a surface that keeps its frames: the pre-pass also signs the
+// bands (frame/frame_damage.h); then only the rows from the first to the
+// last changed band are cleared and drawn, while every record is still
+// walked, so fonts, atlas and statistics go exactly as in a whole frame.
+void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background) {
+    FrameDamage& damage = surface.damage;
+    Renderer& renderer = *surface.renderer;
+    surface.stats = DrawStats{};
+    startAtlasFrame(surface);
+    surface.walk = FrameWalk{};
+    const std::uint64_t state =
+        mixBits(mixBits(mixBits(static_cast<std::uint64_t>(static_cast<std::uint32_t>(surface.width)) << 32 |
+                                static_cast<std::uint32_t>(surface.height)) ^
+                        static_cast<std::uint32_t>(background)) ^
+                (static_cast<std::uint64_t>(glyphExtentLimit(surface.atlas)) << 1 | (surface.powerOfTwoText ? 1u : 0u)));
+
+    startBandSignatures(damage, surface.height);
+    bool prepared = true;
+    if (length > 0) {
+        StreamReader reader(stream, length);
+        Record record;
+        while (reader.next(record)) {
+            float top = 0.0f, bottom = 0.0f;
+            bool touches = true;
+            if (!prepareRecordRows(surface, record, top, bottom, touches)) {
+                prepared = false;  // the walk places the rest, wiping as it goes
+                break;
+            }
+            const std::uint64_t bytes = reader.offset() - record.offset;
+            addRecordToBands(damage, hashBytes(stream + record.offset, static_cast<std::size_t>(bytes)),
+                             flushesBatches(record), touches, top, bottom);
+        }
+    }
+    // A wipe reorders drawing and may give glyphs new bitmaps: all of it.
+    const bool all = !prepared || surface.stats.atlasResets != 0;
+    const PixelRect rows = damagedRows(damage, surface.width, surface.height, state, all);
+    renderer.limitNextFrame(rows);
+    renderer.beginFrame(surface.width, surface.height, background);
+    damage.lastRows = renderer.drawnRows();
+    const std::uint32_t resetsBefore = surface.stats.atlasResets;
+    executeCommands(surface, stream, length);
+    if (surface.stats.atlasResets != resetsBefore && damage.lastRows.height < surface.height) {
+        // Every glyph was looked up before drawing, so the walk should find
+        // them all; should it wipe anyway (say fonts were evicted), the rows
+        // kept may no longer match: the whole frame again.
+        renderer.beginFrame(surface.width, surface.height, background);
+        damage.lastRows = renderer.drawnRows();
+        executeCommands(surface, stream, length);
+    }
+    damage.valid = prepared && surface.stats.atlasResets == 0 && !surface.atlas.shrankThisFrame;
+}
+
 }  // namespace
 
 void beginFrame(Surface& surface, std::int32_t background) {
@@ -202,15 +344,21 @@ void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t
 
 void abandonFrame(Surface& surface) noexcept {
     clearBatches();
+    surface.damage.valid = false;  // the kept frame is part drawn
     surface.wipeListener = nullptr;
     surface.walk = FrameWalk{};
     if (surface.renderer) surface.renderer->clearScissor();
 }
 
 void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background) {
+    if (surface.damage.tracking) {
+        drawKeptFrame(surface, stream, length, background);
+        return;
+    }
     beginFrame(surface, background);
     prepareGlyphs(surface, stream, length);
     executeCommands(surface, stream, length);
+    surface.damage.lastRows = PixelRect{0, 0, surface.width, surface.height};
 }
 
 }  // namespace glsurface

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/frame_damage.h"
 #include "platform/window.h"
 #include "text/text_context.h"
 
@@ -28,6 +29,7 @@ struct Surface : TextContext {
     bool shown = false;       // the first frame has been presented
     std::vector<float> polygonPoints;  // a polygon record's points, reused from record to record
     FrameWalk walk;
+    FrameDamage damage;  // what the kept frame holds and what the last frame changed (frame/frame_damage.h)
 };
 
 // Sizes from the host: 0 or below becomes 1.
@@ -36,9 +38,14 @@ inline std::int32_t atLeastOne(std::int32_t v) { return v < 1 ? 1 : v; }
 // Creates the platform objects and the renderer of a surface; false on
 // failure (nothing left behind). `child` false: an offscreen probe surface.
 // A Software surface's window has no GL context; its renderer draws each
-// frame into memory the platform hands it and puts into the window.
+// frame into memory the platform hands it and puts into the window, and
+// redraws only what changed (damage.tracking; not for the probe).
 bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
                          bool child, SurfaceKind kind = SurfaceKind::OpenGl);
+
+// Presents the frame drawFrame drew last: only the rows it changed (none
+// when nothing did), showing the window with the first frame.
+void presentDrawnFrame(Surface& surface);
 
 // Releases the platform objects and fonts in their fixed order, then the
 // renderer; leaves no context current.

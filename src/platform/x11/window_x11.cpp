@@ -2,6 +2,8 @@
 // current, presenting, moving and the fixed release order.
 #include "platform/window.h"
 
+#include <atomic>
+
 #include "platform/memory_frame.h"
 #include "platform/x11/egl_setup.h"
 #include "platform/x11/platform_surface.h"
@@ -71,9 +73,17 @@ PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std
     return x11::beginSoftwareFrameX11(surface, softwareFrameSide(width), softwareFrameSide(height));
 }
 
-void presentFrame(PlatformSurface& surface, bool show) {
+namespace {
+std::atomic<std::uint64_t> softwarePuts{0};
+}  // namespace
+
+std::uint64_t softwarePutCount() { return softwarePuts.load(); }
+
+void presentFrame(PlatformSurface& surface, bool show, const FrameRows& rows) {
     if (surface.kind == SurfaceKind::Software) {
-        if (surface.display) x11::putSoftwareFrame(surface, show);
+        if (surface.display &&
+            x11::putSoftwareFrame(surface, show, rows.top, std::int64_t{rows.top} + std::int64_t{rows.height}))
+            softwarePuts.fetch_add(1);
         return;
     }
     if (!surface.display) {
