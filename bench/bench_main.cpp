@@ -7,6 +7,8 @@
 //       no-op driver.
 //   glsurface-bench --noop [--rounds N] [--frames N]
 //       only the no-op driver figures (sets GALLIUM_NOOP=1 itself).
+//   glsurface-bench --kept [--rounds N] [--frames N]
+//       only the kept frames of the software renderer (section 9)
 //   glsurface-bench --renderers [--rounds N] [--frames N]
 //       only the renderers side by side: cairo, the OpenGL renderer on
 //       llvmpipe and the software renderer, at 1920x1080 and 3840x2160 (also
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "damage_comparison.h"
 #if GLSURFACE_BENCH_CAIRO
 #include "cairo_frame.h"
 #endif
@@ -75,6 +78,7 @@ struct Options {
     std::string glTrace;
     bool software = false;   // --renderer software (callgrind runs)
     bool renderersOnly = false;
+    bool keptOnly = false;  // --kept: section 9 alone
 };
 
 std::string list(const std::vector<double>& v) {
@@ -275,6 +279,33 @@ void printRenderers(const Options& o) {
         std::printf("   %-10s %22.3f %18.3f %18.3f %16.2f\n", size, f.cairoMs, f.softwareMs, f.openGlMs,
                     f.cairoMs > 0 ? f.softwareMs / f.cairoMs : 0.0);
     }
+}
+
+// ---- kept frames -------------------------------------------------------------------
+
+void printKeptFrames(const Options& o) {
+    std::printf("9. kept frames, software renderer (ms per frame; x: against cairo's whole frame)\n");
+    std::printf("   %-19s %8s %8s %16s %16s %16s\n", "size", "cairo", "whole", "identical", "one cell",
+                "scroll one row");
+    for (const bool windowed : {false, true}) {
+        for (const auto& [w, h] : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{3840, 2160}}) {
+            const bench::KeptFrameFigures f = bench::compareKeptFrames(w, h, windowed, o.rounds, o.frames, o.warmup);
+            char size[48];
+            std::snprintf(size, sizeof size, "%dx%d %s", w, h, windowed ? "window" : "headless");
+            if (!f.ok) {
+                std::printf("   %-19s no surface\n", size);
+                continue;
+            }
+            double cairo = f.cairoMs;
+            if (windowed) cairo = bench::compareInWindows(w, h, o.rounds, o.frames, o.warmup).cairoMs;
+            auto ratio = [cairo](double ms) { return cairo > 0 ? ms / cairo : 0.0; };
+            std::printf("   %-19s %8.3f %8.3f %8.4f %6.3fx %8.4f %6.3fx %8.3f %6.3fx\n", size, cairo, f.fullMs,
+                        f.identicalMs, ratio(f.identicalMs), f.oneCellMs, ratio(f.oneCellMs), f.scrollMs,
+                        ratio(f.scrollMs));
+            std::printf("   %-19s one changed cell redraws %d rows\n", "", f.oneCellRows);
+        }
+    }
+    std::printf("   (goals: identical <= 0.05x, one cell <= 0.1x, scroll no slower than whole)\n\n");
 }
 
 // ---- the side-by-side run ------------------------------------------------------
@@ -501,6 +532,7 @@ int runAll(const Options& o) {
     printSideBySide(o, figures);
     std::printf("\n");
     printRenderers(o);
+    printKeptFrames(o);
     return 0;
 }
 
@@ -516,6 +548,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--png") o.pngDir = value();
         else if (a == "--gl-trace") o.glTrace = value();
         else if (a == "--renderers") o.renderersOnly = true;
+        else if (a == "--kept") o.keptOnly = true;
         else if (a == "--renderer") {
             const std::string r = value();
             if (r != "opengl" && r != "software") {
@@ -525,7 +558,7 @@ Options parse(int argc, char** argv) {
             o.software = r == "software";
         } else {
             std::fprintf(stderr,
-                         "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --renderers |"
+                         "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR] | --noop | --renderers | --kept |"
                          " --callgrind N [--renderer opengl|software] | --gl-trace FILE\n");
             std::exit(2);
         }
@@ -544,6 +577,11 @@ int main(int argc, char** argv) {
     if (o.callgrindFrames > 0) return runCallgrind(o);
     if (o.renderersOnly) {
         printRenderers(o);
+        printKeptFrames(o);
+        return 0;
+    }
+    if (o.keptOnly) {
+        printKeptFrames(o);
         return 0;
     }
     if (!o.glTrace.empty()) return runGlTrace(o);
