@@ -272,6 +272,7 @@ void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t l
                         static_cast<std::uint32_t>(background)) ^
                 (static_cast<std::uint64_t>(glyphExtentLimit(surface.atlas)) << 1 | (surface.powerOfTwoText ? 1u : 0u)));
 
+    const std::uint64_t evictionsBefore = surface.fonts.evictions;
     startBandSignatures(damage, surface.height);
     bool prepared = true;
     if (length > 0) {
@@ -289,23 +290,27 @@ void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t l
                              flushesBatches(record), touches, top, bottom);
         }
     }
-    // A wipe reorders drawing and may give glyphs new bitmaps: all of it.
-    const bool all = !prepared || surface.stats.atlasResets != 0;
+    // A wipe reorders drawing and, like a font evicted with its glyphs, may
+    // give glyphs new bitmaps: all of it.
+    const bool all = !prepared || surface.stats.atlasResets != 0 || surface.fonts.evictions != evictionsBefore;
     const PixelRect rows = damagedRows(damage, surface.width, surface.height, state, all);
     renderer.limitNextFrame(rows);
     renderer.beginFrame(surface.width, surface.height, background);
     damage.lastRows = renderer.drawnRows();
     const std::uint32_t resetsBefore = surface.stats.atlasResets;
     executeCommands(surface, stream, length);
-    if (surface.stats.atlasResets != resetsBefore && damage.lastRows.height < surface.height) {
+    const bool changedWhileDrawing =
+        surface.stats.atlasResets != resetsBefore || surface.fonts.evictions != evictionsBefore;
+    if (changedWhileDrawing && damage.lastRows.height < surface.height) {
         // Every glyph was looked up before drawing, so the walk should find
-        // them all; should it wipe anyway (say fonts were evicted), the rows
-        // kept may no longer match: the whole frame again.
+        // them all; should it wipe or evict anyway, the rows kept may no
+        // longer match: the whole frame again.
         renderer.beginFrame(surface.width, surface.height, background);
         damage.lastRows = renderer.drawnRows();
         executeCommands(surface, stream, length);
     }
-    damage.valid = prepared && surface.stats.atlasResets == 0 && !surface.atlas.shrankThisFrame;
+    damage.valid = prepared && surface.stats.atlasResets == 0 && !surface.atlas.shrankThisFrame &&
+                   surface.fonts.evictions == evictionsBefore;
 }
 
 }  // namespace

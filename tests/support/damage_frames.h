@@ -4,8 +4,8 @@
 // by a seeded generator: a cell's text or colour, a line, the polygon, the
 // clipped text, a fill over a text with and without a flush between them,
 // texts large enough to wipe the atlas in the middle of the frame (and
-// enough of them to shrink glyphs for the next frame), a resize, the text
-// mode, the background, or nothing at all.
+// enough of them to shrink glyphs for the next frame), more font sizes than
+// the font table holds, a resize, the text mode, the background, or nothing at all.
 #pragma once
 
 #include <cstdint>

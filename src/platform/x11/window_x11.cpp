@@ -112,8 +112,16 @@ void releaseSurfaceObjects(PlatformSurface* surface, PlatformFont* const* fonts,
     }
     if (surface->display) {
         // The host may have destroyed the parent, and our window with it, already.
-        x11::XErrorTrap trap(surface->display);
-        x11::destroyDrawing(*surface);
+        {
+            x11::XErrorTrap trap(surface->display);
+            x11::destroyDrawing(*surface);
+        }
+        // Exposes the window got and no present read stay out of the shared
+        // connection's queue (the trap's round trip brought in the last).
+        XEvent event;
+        if (surface->kind == SurfaceKind::Software && surface->window)
+            while (XCheckWindowEvent(surface->display, surface->window, ExposureMask, &event)) {
+            }
     } else {
         x11::destroyDrawing(*surface);
     }
