@@ -30,6 +30,7 @@ struct Scene {
     bool flushBeforeOverlay = false;
     int wipeRow = -1;            // large texts that fill the atlas, after this row of cells; -1: none
     bool shrink = false;         // so many of them that glyphs shrink
+    std::u16string tall = u"Tg";  // a text far taller than its box: glyphs are not cut to it
     bool manyFonts = false;      // more font sizes than the font table holds: fonts are evicted
 };
 
@@ -64,6 +65,7 @@ std::vector<std::uint8_t> build(const Scene& s) {
             w.textBox(2.0f + (k % 8) * 24.0f, 2.0f + (k / 8) * 16.0f, 24.0f, 16.0f, 0x606060, 6.0f + k * 0.5f, 0,
                       std::u16string_view(u"fo"));
     }
+    w.textBox(120.0f, 40.0f, 60.0f, 4.0f, 0xA02000, 40.0f, 0, std::u16string_view(s.tall));
     w.rectangle(6.0f, s.overlayY - 10.0f, 100.0f, 8.0f, 0xE0E000);
     w.textBox(6.0f, s.overlayY - 16.0f, 100.0f, 20.0f, 0x000000, 15.0f, 0, std::u16string_view(u"under or over"));
     if (s.flushBeforeOverlay) w.flush();
@@ -97,7 +99,7 @@ std::vector<DamageFrame> damageSequence(std::uint32_t seed, int frames) {
                 s.manyFonts = false;
             }
             const int r = static_cast<int>(random() % kRows), c = static_cast<int>(random() % kColumns);
-            switch (random() % 15) {
+            switch (random() % 16) {
                 case 0: s.text[r][c] = cellText(random), edit = "cell text"; break;
                 case 1: s.fill[r][c] = static_cast<std::int32_t>(random() & 0xFFFFFF), edit = "cell colour"; break;
                 case 2: {
@@ -120,6 +122,7 @@ std::vector<DamageFrame> damageSequence(std::uint32_t seed, int frames) {
                     edit = "resize";
                     break;
                 case 11: s.powerOfTwoText = !s.powerOfTwoText, edit = "text mode"; break;
+                case 14: s.tall = s.tall == u"Tg" ? u"ÅjÉ" : u"Tg", edit = "text taller than its box"; break;
                 case 13: s.manyFonts = true, edit = "fonts evicted"; break;
                 case 12: s.background = s.background == 0xFFFFFF ? 0xF0F4FF : 0xFFFFFF, edit = "background"; break;
                 default: edit = "nothing"; break;
