@@ -297,6 +297,14 @@ void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t l
     renderer.limitNextFrame(rows);
     renderer.beginFrame(surface.width, surface.height, background);
     damage.lastRows = renderer.drawnRows();
+    if (damage.lastRows.empty()) {
+        // Nothing changed. The pre-pass found every glyph and font already
+        // made, so walking the records would only look them up again and
+        // clip every pixel away: the atlas and caches stay as a walk leaves
+        // them, and the statistics count nothing drawn.
+        damage.valid = prepared;
+        return;
+    }
     const std::uint32_t resetsBefore = surface.stats.atlasResets;
     executeCommands(surface, stream, length);
     const bool changedWhileDrawing =
