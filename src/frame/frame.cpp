@@ -256,6 +256,35 @@ bool prepareRecordRows(Surface& surface, const Record& record, float& top, float
     return true;
 }
 
+// The drawing walk, starting from `start` (which says which records may be
+// passed over).
+void executeCommandsIn(Surface& surface, const std::uint8_t* stream, std::uint64_t length, const FrameWalk& start) {
+    clearBatches();
+    StreamReader reader(stream, length);
+    surface.walk = start;
+    surface.walk.reader = &reader;
+    {
+        DrawAheadBeforeWipe drawAhead(surface);
+        Record record;
+        std::size_t index = 0;
+        while (reader.next(record)) {
+            const FrameWalk& walk = surface.walk;
+            if (walk.recordBands && index < walk.recordCount) {
+                const std::int32_t first = walk.recordBands[2 * index], last = walk.recordBands[2 * index + 1];
+                ++index;
+                if (first > walk.lastBand || last < walk.firstBand) {
+                    // No pixel of it is drawn: only its flush keeps its place.
+                    if (flushesBatches(record)) flushBatches(*surface.renderer, surface.stats);
+                    continue;
+                }
+            }
+            executeRecord(surface, record);
+        }
+        flushBatches(*surface.renderer, surface.stats);
+    }
+    surface.walk = FrameWalk{};
+}
+
 // The frame of a surface that keeps its frames: the pre-pass also signs the
 // bands (frame/frame_damage.h); then only the rows from the first to the
 // last changed band are cleared and drawn, while every record is still
@@ -306,7 +335,14 @@ void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t l
         return;
     }
     const std::uint32_t resetsBefore = surface.stats.atlasResets;
-    executeCommands(surface, stream, length);
+    FrameWalk start;
+    if (prepared && damage.lastRows.height < surface.height) {
+        start.recordBands = damage.recordBands.data();
+        start.recordCount = damage.recordBands.size() / 2;
+        start.firstBand = damage.lastRows.top / kDamageBandRows;
+        start.lastBand = static_cast<std::int32_t>((damage.lastRows.bottom() - 1) / kDamageBandRows);
+    }
+    executeCommandsIn(surface, stream, length, start);
     const bool changedWhileDrawing =
         surface.stats.atlasResets != resetsBefore || surface.fonts.evictions != evictionsBefore;
     if (changedWhileDrawing && damage.lastRows.height < surface.height) {
@@ -342,17 +378,7 @@ void prepareGlyphs(Surface& surface, const std::uint8_t* stream, std::uint64_t l
 }
 
 void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t length) {
-    clearBatches();
-    StreamReader reader(stream, length);
-    surface.walk = FrameWalk{};
-    surface.walk.reader = &reader;
-    {
-        DrawAheadBeforeWipe drawAhead(surface);
-        Record record;
-        while (reader.next(record)) executeRecord(surface, record);
-        flushBatches(*surface.renderer, surface.stats);
-    }
-    surface.walk = FrameWalk{};
+    executeCommandsIn(surface, stream, length, FrameWalk{});
 }
 
 void abandonFrame(Surface& surface) noexcept {

@@ -27,22 +27,27 @@ void startBandSignatures(FrameDamage& damage, std::int32_t height) {
     damage.next.assign(bands, 0u);
     damage.lastInterval.assign(bands, 0u);
     damage.interval = 0;
+    damage.recordBands.clear();  // keeps its storage
 }
 
 void addRecordToBands(FrameDamage& damage, std::uint64_t recordHash, bool flushes, bool touches, float top,
                       float bottom) {
     if (flushes) ++damage.interval;
-    if (!touches) return;
     const std::int64_t bands = static_cast<std::int64_t>(damage.next.size());
-    if (bands == 0) return;
     std::int64_t first = 0, last = bands - 1;
     if (!std::isnan(top) && !std::isnan(bottom)) {
         const double low = std::floor(static_cast<double>(std::fmin(top, bottom)) / kDamageBandRows);
         const double high = std::floor(static_cast<double>(std::fmax(top, bottom)) / kDamageBandRows);
-        if (high < 0.0 || low > static_cast<double>(bands - 1)) return;  // outside the frame: no pixel
+        if (high < 0.0 || low > static_cast<double>(bands - 1)) touches = false;  // outside the frame: no pixel
         if (low > 0.0) first = static_cast<std::int64_t>(low);
         if (high < static_cast<double>(bands - 1)) last = static_cast<std::int64_t>(high);
     }
+    if (!touches || bands == 0) {
+        first = 1;
+        last = 0;
+    }
+    damage.recordBands.push_back(static_cast<std::int32_t>(first));
+    damage.recordBands.push_back(static_cast<std::int32_t>(last));
     const std::uint32_t mark = damage.interval + 1;
     for (std::int64_t b = first; b <= last; ++b) {
         const std::size_t i = static_cast<std::size_t>(b);

@@ -35,6 +35,10 @@ struct FrameDamage {
     std::vector<std::uint64_t> next;  // per band: this frame's, being summed
     std::vector<std::uint32_t> lastInterval;  // per band: flush interval of its last record this frame, plus 1
     std::uint32_t interval = 0;               // flush intervals begun so far this frame
+    // Per record of this frame, in stream order: the first and last band it
+    // can reach (first above last: none), for the walk to pass over records
+    // that cannot reach the rows drawn.
+    std::vector<std::int32_t> recordBands;
     PixelRect lastRows;  // the rows the last frame drew and put (full width; empty: none)
 };
 

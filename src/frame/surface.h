@@ -2,6 +2,7 @@
 // storage, platform surface, renderer) plus the frame's size and state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct FrameWalk {
     // Fill-only rectangles before this offset and after the reader were
     // drawn ahead of their turn; the walk skips them.
     std::uint64_t fillsDrawnUntil = 0;
+    // A kept frame drawing some rows: per record, the bands it can reach
+    // (frame/frame_damage.h); records reaching none of bands [firstBand,
+    // lastBand] only flush, if they flush. Null: every record draws.
+    const std::int32_t* recordBands = nullptr;
+    std::size_t recordCount = 0;
+    std::int32_t firstBand = 0, lastBand = 0;
 };
 
 struct Surface : TextContext {
