@@ -7,6 +7,8 @@
 //       no-op driver.
 //   glsurface-bench --noop [--rounds N] [--frames N]
 //       only the no-op driver figures (sets GALLIUM_NOOP=1 itself).
+//   glsurface-bench --kept [--rounds N] [--frames N]
+//       only the kept frames of the software renderer (section 9)
 //   glsurface-bench --renderers [--rounds N] [--frames N]
 //       only the renderers side by side: the software renderer against cairo
 //       and Qt's raster engine (glyph runs and drawText; when Qt 6 was found
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "damage_comparison.h"
 #if GLSURFACE_BENCH_CAIRO
 #include "cairo_frame.h"
 #endif
@@ -87,6 +90,7 @@ struct Options {
     bool renderersOnly = false;
     std::string fullRedraw;  // --full-redraw WxH
     bool windowed = false;
+    bool keptOnly = false;  // --kept: section 9 alone
 };
 
 std::string list(const std::vector<double>& v) {
@@ -377,6 +381,33 @@ int runFullRedraw(const Options& o) {
     return ms > 0 ? 0 : 1;
 }
 
+// ---- kept frames -------------------------------------------------------------------
+
+void printKeptFrames(const Options& o) {
+    std::printf("9. kept frames, software renderer (ms per frame; x: against cairo's whole frame)\n");
+    std::printf("   %-19s %8s %8s %16s %16s %16s\n", "size", "cairo", "whole", "identical", "one cell",
+                "scroll one row");
+    for (const bool windowed : {false, true}) {
+        for (const auto& [w, h] : {std::pair<int, int>{1920, 1080}, std::pair<int, int>{3840, 2160}}) {
+            const bench::KeptFrameFigures f = bench::compareKeptFrames(w, h, windowed, o.rounds, o.frames, o.warmup);
+            char size[48];
+            std::snprintf(size, sizeof size, "%dx%d %s", w, h, windowed ? "window" : "headless");
+            if (!f.ok) {
+                std::printf("   %-19s no surface\n", size);
+                continue;
+            }
+            double cairo = f.cairoMs;
+            if (windowed) cairo = bench::compareInWindows(w, h, o.rounds, o.frames, o.warmup).scenarios[0].peerMs[0];
+            auto ratio = [cairo](double ms) { return cairo > 0 ? ms / cairo : 0.0; };
+            std::printf("   %-19s %8.3f %8.3f %8.4f %6.3fx %8.4f %6.3fx %8.3f %6.3fx\n", size, cairo, f.fullMs,
+                        f.identicalMs, ratio(f.identicalMs), f.oneCellMs, ratio(f.oneCellMs), f.scrollMs,
+                        ratio(f.scrollMs));
+            std::printf("   %-19s one changed cell redraws %d rows\n", "", f.oneCellRows);
+        }
+    }
+    std::printf("   (goals: identical <= 0.05x, one cell <= 0.1x, scroll no slower than whole)\n\n");
+}
+
 // ---- the side-by-side run ------------------------------------------------------
 
 // What the side-by-side run measures: the table frame through cairo, through
@@ -620,6 +651,7 @@ int runAll(const Options& o) {
     printSideBySide(o, figures);
     std::printf("\n");
     printRenderers(o);
+    printKeptFrames(o);
     return 0;
 }
 
@@ -627,6 +659,7 @@ const char kUsage[] =
     "usage: glsurface-bench [--rounds N] [--frames N] [--png DIR]\n"
     "       glsurface-bench --noop [--rounds N] [--frames N]\n"
     "       glsurface-bench --renderers [--rounds N] [--frames N]\n"
+    "       glsurface-bench --kept [--rounds N] [--frames N]\n"
     "       glsurface-bench --callgrind N [--renderer opengl|software]\n"
     "       glsurface-bench --gl-trace FILE\n"
     "       glsurface-bench --full-redraw WxH [--windowed] [--rounds N] [--frames N]\n"
@@ -634,7 +667,8 @@ const char kUsage[] =
     "Measures the table frame: against cairo and Qt's raster engine (when built with\n"
     "Qt), on llvmpipe and on Mesa's no-op driver (--noop), the renderers side by side\n"
     "with the frame scenarios and thread counts (--renderers), steady frames for\n"
-    "bench/callgrind.sh (--callgrind), a frame's GL calls as text (--gl-trace), one\n"
+    "bench/callgrind.sh (--callgrind), a frame's GL calls as text (--gl-trace), the\n"
+    "software renderer's kept frames (--kept), one\n"
     "full-redraw row in a process of its own (--full-redraw, used by --renderers).\n"
     "exit codes:\n"
     "  0 done   1 a measurement could not run (no display or no surface)   2 bad arguments\n";
@@ -654,6 +688,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--renderers") o.renderersOnly = true;
         else if (a == "--full-redraw") o.fullRedraw = value();
         else if (a == "--windowed") o.windowed = true;
+        else if (a == "--kept") o.keptOnly = true;
         else if (a == "--renderer") {
             const std::string r = value();
             if (r != "opengl" && r != "software") {
@@ -681,6 +716,11 @@ int main(int argc, char** argv) {
     if (!o.fullRedraw.empty()) return runFullRedraw(o);
     if (o.renderersOnly) {
         printRenderers(o);
+        printKeptFrames(o);
+        return 0;
+    }
+    if (o.keptOnly) {
+        printKeptFrames(o);
         return 0;
     }
     if (!o.glTrace.empty()) return runGlTrace(o);

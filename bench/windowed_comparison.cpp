@@ -36,6 +36,8 @@ struct WindowSurface {
     bool ok = false;
     WindowSurface(Window parent, std::int32_t width, std::int32_t height, SurfaceKind kind) {
         ok = createSurfaceWindow(surface, static_cast<std::uintptr_t>(parent), width, height, true, kind);
+        // The whole frame drawn and put every time (kept frames: section 9).
+        surface.damage.tracking = false;
     }
     ~WindowSurface() {
         if (ok) releaseSurfaceObjects(surface);

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame.h"
 #include "frame/renderer_choice.h"
+#include "frame/surface.h"
 #include "glsurface/glsurface.h"
 #include "glsurface/stream_writer.hpp"
 #include "platform/fonts.h"
 #include "platform/win32/platform_surface.h"
 #include "platform/window.h"
+#include "support/damage_frames.h"
 #include "support/pixel_pattern.h"
 #include "support/win32_host.h"
 #include "support/win32_screen.h"
@@ -152,6 +155,75 @@ TEST(Win32SoftwareSurface, ARenderedFrameReachesTheScreenAsTheImageShowsIt) {
         return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
     }));
     gpu_detach(s);
+}
+
+}  // namespace
+
+// ---- kept frames: only what changed is drawn and put -------------------------
+
+namespace {
+
+// A surface that keeps its frames against a probe drawing every frame whole
+// (same history of fonts and atlas): after each frame of a seeded sequence of
+// edits, the kept frame in memory and the screen (GDI read-back) equal the
+// whole redraw; unchanged frames put nothing, and WM_PAINT still repaints the
+// kept frame.
+TEST(Win32SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
+    const std::vector<glsurface::test::DamageFrame> frames = glsurface::test::damageSequence(1, 40);
+    HostWindow& host = glsurface::test::sharedHost();
+    glsurface::Surface kept, whole;
+    ASSERT_TRUE(glsurface::createSurfaceWindow(kept, host.handle(), frames[0].width, frames[0].height, true,
+                                               SurfaceKind::Software));
+    ASSERT_TRUE(
+        glsurface::createSurfaceWindow(whole, 0, frames[0].width, frames[0].height, false, SurfaceKind::Software));
+    ASSERT_TRUE(kept.damage.tracking);
+    int partial = 0, nothing = 0;
+    std::vector<std::uint8_t> expected;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const glsurface::test::DamageFrame& frame = frames[f];
+        SCOPED_TRACE("frame " + std::to_string(f) + ": " + frame.edit);
+        for (glsurface::Surface* s : {&kept, &whole}) {
+            s->width = frame.width;
+            s->height = frame.height;
+            s->powerOfTwoText = frame.powerOfTwoText;
+        }
+        platform::moveWindow(*kept.platform, frame.width, frame.height);
+        const std::uint64_t puts = platform::softwarePutCount();
+        glsurface::drawFrame(kept, frame.stream.data(), frame.stream.size(), frame.background);
+        glsurface::presentDrawnFrame(kept);
+        glsurface::drawFrame(whole, frame.stream.data(), frame.stream.size(), frame.background);
+        const glsurface::PixelRect rows = kept.damage.lastRows;
+        if (rows.empty()) {
+            ++nothing;
+            EXPECT_EQ(platform::softwarePutCount(), puts) << "an unchanged frame puts nothing";
+        } else {
+            EXPECT_EQ(platform::softwarePutCount(), puts + 1);
+            if (rows.height < frame.height) ++partial;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(frame.width) * frame.height * 4;
+        std::vector<std::uint8_t> got(bytes);
+        expected.assign(bytes, 0);
+        whole.renderer->readPixels(0, 0, frame.width, frame.height, expected.data(), frame.width * 4u,
+                                   glsurface::PixelOrder::Bgra);
+        kept.renderer->readPixels(0, 0, frame.width, frame.height, got.data(), frame.width * 4u,
+                                  glsurface::PixelOrder::Bgra);
+        ASSERT_TRUE(got == expected) << "the kept frame in memory";
+        const int width = frame.width;
+        ASSERT_TRUE(screenShows(kept.platform->window, frame.width, frame.height, [&](int x, int y) {
+            return glsurface::test::rgbAt(expected, width, x, y);
+        }));
+    }
+    EXPECT_GT(partial, 3) << "frames that put part of the window";
+    EXPECT_GT(nothing, 1) << "frames that put nothing";
+
+    // The window loses its pixels: WM_PAINT puts the kept frame back.
+    const glsurface::test::DamageFrame& last = frames.back();
+    const int width = last.width;
+    InvalidateRect(kept.platform->window, nullptr, FALSE);
+    EXPECT_TRUE(screenShows(kept.platform->window, last.width, last.height,
+                            [&](int x, int y) { return glsurface::test::rgbAt(expected, width, x, y); }));
+    glsurface::releaseSurfaceObjects(kept);
+    glsurface::releaseSurfaceObjects(whole);
 }
 
 }  // namespace

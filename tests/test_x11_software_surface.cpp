@@ -11,9 +11,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "frame/frame.h"
+#include "frame/surface.h"
+#include "platform/fonts.h"
 #include "platform/window.h"
 #include "platform/x11/platform_surface.h"
 #include "platform/x11/software_frame.h"
+#include "support/damage_frames.h"
 #include "support/pixel_pattern.h"
 #include "support/window_host.h"
 
@@ -155,6 +159,119 @@ TEST_F(X11SoftwareSurface, HostDestroyingItsWindowFirstDoesNotEndTheProcess) {
         EXPECT_EQ(glsurface::test::sharedMemorySegments(), segmentsBefore);
         SetUp();  // a new host for the next path
     }
+}
+
+// ---- kept frames: only what changed is drawn and put -------------------------
+
+// A surface that keeps its frames against a probe surface drawing every
+// frame whole (same history of fonts and atlas): after each frame of a
+// seeded sequence of edits, the kept frame in memory and the window equal
+// the whole redraw pixel for pixel, over MIT-SHM and XPutImage; some frames
+// put only part of the window, unchanged ones none.
+TEST_F(X11SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
+    for (Path path : {Path::SharedMemory, Path::PutImage}) {
+        for (std::uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(pathName(path)) + ", seed " + std::to_string(seed));
+            glsurface::x11::setSharedMemoryAllowed(path == Path::SharedMemory);
+            const std::vector<glsurface::test::DamageFrame> frames = glsurface::test::damageSequence(seed, 60);
+            glsurface::Surface kept, whole;
+            ASSERT_TRUE(glsurface::createSurfaceWindow(kept, static_cast<std::uintptr_t>(host), frames[0].width,
+                                                       frames[0].height, true, SurfaceKind::Software));
+            ASSERT_TRUE(glsurface::createSurfaceWindow(whole, 0, frames[0].width, frames[0].height, false,
+                                                       SurfaceKind::Software));
+            ASSERT_TRUE(kept.damage.tracking);
+            ASSERT_FALSE(whole.damage.tracking);
+            const Window w = surfaceWindow();
+            int partial = 0, nothing = 0;
+            for (std::size_t f = 0; f < frames.size(); ++f) {
+                const glsurface::test::DamageFrame& frame = frames[f];
+                SCOPED_TRACE("frame " + std::to_string(f) + ": " + frame.edit);
+                for (glsurface::Surface* s : {&kept, &whole}) {
+                    s->width = frame.width;
+                    s->height = frame.height;
+                    s->powerOfTwoText = frame.powerOfTwoText;
+                }
+                platform::moveWindow(*kept.platform, frame.width, frame.height);
+                const std::uint64_t puts = platform::softwarePutCount();
+                glsurface::drawFrame(kept, frame.stream.data(), frame.stream.size(), frame.background);
+                glsurface::presentDrawnFrame(kept);
+                glsurface::drawFrame(whole, frame.stream.data(), frame.stream.size(), frame.background);
+                const glsurface::PixelRect rows = kept.damage.lastRows;
+                if (rows.empty()) {
+                    ++nothing;
+                    // Nothing drawn, nothing put, unless the window was exposed (by a
+                    // resize that grew it, say): then the whole kept frame.
+                    EXPECT_LE(platform::softwarePutCount(), puts + 1) << "an unchanged frame puts nothing";
+                } else {
+                    EXPECT_EQ(platform::softwarePutCount(), puts + 1);
+                    if (rows.height < frame.height) ++partial;
+                }
+                const std::size_t bytes = static_cast<std::size_t>(frame.width) * frame.height * 4;
+                std::vector<std::uint8_t> expected(bytes), got(bytes);
+                whole.renderer->readPixels(0, 0, frame.width, frame.height, expected.data(), frame.width * 4u,
+                                           glsurface::PixelOrder::Bgra);
+                kept.renderer->readPixels(0, 0, frame.width, frame.height, got.data(), frame.width * 4u,
+                                          glsurface::PixelOrder::Bgra);
+                const int width = frame.width;
+                std::size_t wrong = 0;
+                while (wrong < bytes && got[wrong] == expected[wrong]) ++wrong;
+                ASSERT_EQ(wrong, bytes) << "the kept frame in memory differs first at (" << wrong / 4 % width << ", "
+                                        << wrong / 4 / width << "); rows drawn " << rows.top << " to "
+                                        << rows.bottom();
+                ASSERT_TRUE(windowShows(w, frame.width, frame.height, [&](int x, int y) {
+                    return glsurface::test::rgbAt(expected, width, x, y);
+                }));
+            }
+            EXPECT_GT(partial, 5) << "frames that put part of the window";
+            EXPECT_GT(nothing, 1) << "frames that put nothing";
+            glsurface::releaseSurfaceObjects(kept);
+            glsurface::releaseSurfaceObjects(whole);
+        }
+    }
+}
+
+// An unchanged frame puts nothing, yet the window shows the kept frame again
+// after the server lost its pixels (an expose): the next present puts it all.
+TEST_F(X11SoftwareSurface, AnExposeBringsTheKeptFrameBack) {
+    const std::vector<glsurface::test::DamageFrame> frames = glsurface::test::damageSequence(3, 1);
+    const glsurface::test::DamageFrame& frame = frames[0];
+    glsurface::Surface kept;
+    ASSERT_TRUE(glsurface::createSurfaceWindow(kept, static_cast<std::uintptr_t>(host), frame.width, frame.height,
+                                               true, SurfaceKind::Software));
+    const Window w = surfaceWindow();
+    glsurface::drawFrame(kept, frame.stream.data(), frame.stream.size(), frame.background);
+    glsurface::presentDrawnFrame(kept);
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(frame.width) * frame.height * 4);
+    kept.renderer->readPixels(0, 0, frame.width, frame.height, expected.data(), frame.width * 4u,
+                              glsurface::PixelOrder::Bgra);
+    const int width = frame.width;
+    auto shown = [&](int x, int y) { return glsurface::test::rgbAt(expected, width, x, y); };
+    ASSERT_TRUE(windowShows(w, frame.width, frame.height, shown));
+
+    // Mapping the window exposed it: the next present may put it all once.
+    glsurface::drawFrame(kept, frame.stream.data(), frame.stream.size(), frame.background);
+    glsurface::presentDrawnFrame(kept);
+    XSync(display, False);
+    const std::uint64_t puts = platform::softwarePutCount();
+    glsurface::drawFrame(kept, frame.stream.data(), frame.stream.size(), frame.background);
+    glsurface::presentDrawnFrame(kept);
+    EXPECT_TRUE(kept.damage.lastRows.empty());
+    EXPECT_EQ(platform::softwarePutCount(), puts);
+    EXPECT_TRUE(windowShows(w, frame.width, frame.height, shown));
+
+    // Paint over the window, then have the server report it exposed.
+    GC gc = XCreateGC(display, w, 0, nullptr);
+    XSetForeground(display, gc, 0x00FF00);
+    XFillRectangle(display, w, gc, 0, 0, static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height));
+    XFreeGC(display, gc);
+    XClearArea(display, w, 0, 0, 0, 0, True);
+    XSync(display, False);
+    glsurface::drawFrame(kept, frame.stream.data(), frame.stream.size(), frame.background);
+    glsurface::presentDrawnFrame(kept);
+    EXPECT_TRUE(kept.damage.lastRows.empty()) << "nothing was drawn again";
+    EXPECT_EQ(platform::softwarePutCount(), puts + 1) << "but everything was put";
+    EXPECT_TRUE(windowShows(w, frame.width, frame.height, shown));
+    glsurface::releaseSurfaceObjects(kept);
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ GLSURFACE_API void GLSURFACE_CALL gpu_render(GlsSurfaceHandle handle, const uint
         surface->powerOfTwoText = powerOfTwoText != 0;
         const std::uint64_t n = glsurface::streamLength(stream, length);
         glsurface::drawFrame(*surface, stream, n, background);
-        glsurface::platform::presentFrame(*surface->platform, !surface->shown);
-        surface->shown = true;
+        glsurface::presentDrawnFrame(*surface);
     } catch (...) {
         glsurface::abandonFrame(*surface);  // not presented; the next frame starts afresh
         glsurface::recordFailure("gpu_render: out of memory, frame abandoned",

@@ -6,6 +6,7 @@
 // caller's. docs/internals.md follows one frame through these calls.
 #include "frame/frame.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "frame/surface.h"
@@ -16,6 +17,7 @@
 #include "text/font_table.h"
 #include "text/glyph_creation.h"
 #include "text/layout.h"
+#include "text/text_box_plan.h"
 #include "util/colour.h"
 #include "util/numeric.h"
 
@@ -172,6 +174,196 @@ bool prepareRecord(Surface& surface, const Record& record) {
     }
 }
 
+// The rows a record's pixels can reach, bounded generously (a stale band
+// is never right, a band drawn once too often only costs time). Also
+// prepares the record's glyphs like prepareRecord, with the same answer;
+// false leaves the rows unset. `touches` false: the record draws no pixel.
+bool prepareRecordRows(Surface& surface, const Record& record, float& top, float& bottom, bool& touches) {
+    touches = true;
+    switch (record.opcode) {
+        case Opcode::Flush: touches = false; return true;
+        case Opcode::Line: {
+            // A wide line reaches half its width across its ends' rows; ends
+            // and round-off get two more rows.
+            const LineRecord& r = record.line;
+            const float reach = std::fabs(r.lineWidth) + 2.0f;
+            top = std::fmin(r.y1, r.y2) - reach;
+            bottom = std::fmax(r.y1, r.y2) + reach;
+            if (std::isnan(r.lineWidth)) top = bottom = NAN;
+            return true;
+        }
+        case Opcode::Rectangle: {
+            const RectangleRecord& r = record.rectangle;
+            touches = hasColour(r.fillColour) || hasColour(r.borderColour);
+            const float reach = (hasColour(r.borderColour) ? std::fabs(r.borderWidth) : 0.0f) + 2.0f;
+            top = std::fmin(r.y, r.y + r.height) - reach;
+            bottom = std::fmax(r.y, r.y + r.height) + reach;
+            if (hasColour(r.borderColour) && std::isnan(r.borderWidth)) top = bottom = NAN;
+            return true;
+        }
+        case Opcode::Polygon: {
+            const PolygonRecord& r = record.polygon;
+            top = INFINITY;
+            bottom = -INFINITY;
+            for (std::uint32_t i = 0; i < r.count; ++i) {
+                const float y = r.y(i);
+                if (std::isnan(y)) {
+                    top = bottom = NAN;
+                    break;
+                }
+                top = std::fmin(top, y);
+                bottom = std::fmax(bottom, y);
+            }
+            top -= 2.0f;
+            bottom += 2.0f;
+            return true;
+        }
+        case Opcode::ClippedText: {
+            // Drawn under its scissor box alone.
+            PixelRect box;
+            if (!clippedTextScissor(record.clippedText, box)) {
+                touches = false;
+                return true;
+            }
+            top = static_cast<float>(box.top);
+            bottom = static_cast<float>(box.bottom() - 1);
+            return prepareRecord(surface, record);
+        }
+        case Opcode::TextBox: {
+            // Glyphs are not cut to their box: the rows of the glyphs' own
+            // quads, as the layout places them on the box's baseline.
+            const TextBoxRecord& r = record.textBox;
+            std::int32_t rasterSize = 0;
+            FontEntry& font = resolveTextFont(surface, r.fontSize, (r.flags & kTextBold) != 0, rasterSize);
+            const float scale = r.fontSize / static_cast<float>(rasterSize);
+            const float baseline = textBoxBaseline(font.ascent, font.descent, scale, r.height, r.y);
+            top = INFINITY;
+            bottom = -INFINITY;
+            auto reach = [&](std::uint16_t unit) {
+                if (!prepareGlyph(surface, font, unit)) return false;
+                const Glyph* g = font.glyphs.find(unit);
+                if (g && g->drawable) {
+                    const float y0 = baseline - g->quadBearingY * scale;
+                    top = std::fmin(top, y0);
+                    bottom = std::fmax(bottom, g->quadHeight * scale + y0);
+                }
+                return true;
+            };
+            for (std::uint32_t i = 0; i < r.text.count; ++i) {
+                if (!reach(r.text.at(i))) return false;
+            }
+            if (!reach(kEllipsis)) return false;
+            if (std::isnan(baseline) || std::isnan(scale)) top = bottom = NAN;
+            top -= 2.0f;
+            bottom += 2.0f;
+            return true;
+        }
+    }
+    return true;
+}
+
+// The drawing walk, starting from `start` (which says which records may be
+// passed over).
+void executeCommandsIn(Surface& surface, const std::uint8_t* stream, std::uint64_t length, const FrameWalk& start) {
+    clearBatches();
+    StreamReader reader(stream, length);
+    surface.walk = start;
+    surface.walk.reader = &reader;
+    {
+        DrawAheadBeforeWipe drawAhead(surface);
+        Record record;
+        std::size_t index = 0;
+        while (reader.next(record)) {
+            const FrameWalk& walk = surface.walk;
+            if (walk.recordBands && index < walk.recordCount) {
+                const std::int32_t first = walk.recordBands[2 * index], last = walk.recordBands[2 * index + 1];
+                ++index;
+                if (first > walk.lastBand || last < walk.firstBand) {
+                    // No pixel of it is drawn: only its flush keeps its place.
+                    if (flushesBatches(record)) flushBatches(*surface.renderer, surface.stats);
+                    continue;
+                }
+            }
+            executeRecord(surface, record);
+        }
+        flushBatches(*surface.renderer, surface.stats);
+    }
+    surface.renderer->endFrame();
+    surface.walk = FrameWalk{};
+}
+
+// The frame of a surface that keeps its frames: the pre-pass also signs the
+// bands (frame/frame_damage.h); then only the rows from the first to the
+// last changed band are cleared and drawn, while every record is still
+// walked, so fonts, atlas and statistics go exactly as in a whole frame.
+void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background) {
+    FrameDamage& damage = surface.damage;
+    Renderer& renderer = *surface.renderer;
+    surface.stats = DrawStats{};
+    startAtlasFrame(surface);
+    surface.walk = FrameWalk{};
+    const std::uint64_t state =
+        mixBits(mixBits(mixBits(static_cast<std::uint64_t>(static_cast<std::uint32_t>(surface.width)) << 32 |
+                                static_cast<std::uint32_t>(surface.height)) ^
+                        static_cast<std::uint32_t>(background)) ^
+                (static_cast<std::uint64_t>(glyphExtentLimit(surface.atlas)) << 1 | (surface.powerOfTwoText ? 1u : 0u)));
+
+    const std::uint64_t evictionsBefore = surface.fonts.evictions;
+    startBandSignatures(damage, surface.height);
+    bool prepared = true;
+    if (length > 0) {
+        StreamReader reader(stream, length);
+        Record record;
+        while (reader.next(record)) {
+            float top = 0.0f, bottom = 0.0f;
+            bool touches = true;
+            if (!prepareRecordRows(surface, record, top, bottom, touches)) {
+                prepared = false;  // the walk places the rest, wiping as it goes
+                break;
+            }
+            const std::uint64_t bytes = reader.offset() - record.offset;
+            addRecordToBands(damage, hashBytes(stream + record.offset, static_cast<std::size_t>(bytes)),
+                             flushesBatches(record), touches, top, bottom);
+        }
+    }
+    // A wipe reorders drawing and, like a font evicted with its glyphs, may
+    // give glyphs new bitmaps: all of it.
+    const bool all = !prepared || surface.stats.atlasResets != 0 || surface.fonts.evictions != evictionsBefore;
+    const PixelRect rows = damagedRows(damage, surface.width, surface.height, state, all);
+    renderer.limitNextFrame(rows);
+    renderer.beginFrame(surface.width, surface.height, background);
+    damage.lastRows = renderer.drawnRows();
+    if (damage.lastRows.empty()) {
+        // Nothing changed. The pre-pass found every glyph and font already
+        // made, so walking the records would only look them up again and
+        // clip every pixel away: the atlas and caches stay as a walk leaves
+        // them, and the statistics count nothing drawn.
+        damage.valid = prepared;
+        return;
+    }
+    const std::uint32_t resetsBefore = surface.stats.atlasResets;
+    FrameWalk start;
+    if (prepared && damage.lastRows.height < surface.height) {
+        start.recordBands = damage.recordBands.data();
+        start.recordCount = damage.recordBands.size() / 2;
+        start.firstBand = damage.lastRows.top / kDamageBandRows;
+        start.lastBand = static_cast<std::int32_t>((damage.lastRows.bottom() - 1) / kDamageBandRows);
+    }
+    executeCommandsIn(surface, stream, length, start);
+    const bool changedWhileDrawing =
+        surface.stats.atlasResets != resetsBefore || surface.fonts.evictions != evictionsBefore;
+    if (changedWhileDrawing && damage.lastRows.height < surface.height) {
+        // Every glyph was looked up before drawing, so the walk should find
+        // them all; should it wipe or evict anyway, the rows kept may no
+        // longer match: the whole frame again.
+        renderer.beginFrame(surface.width, surface.height, background);
+        damage.lastRows = renderer.drawnRows();
+        executeCommands(surface, stream, length);
+    }
+    damage.valid = prepared && surface.stats.atlasResets == 0 && !surface.atlas.shrankThisFrame &&
+                   surface.fonts.evictions == evictionsBefore;
+}
+
 }  // namespace
 
 void beginFrame(Surface& surface, std::int32_t background) {
@@ -193,31 +385,26 @@ void prepareGlyphs(Surface& surface, const std::uint8_t* stream, std::uint64_t l
 }
 
 void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t length) {
-    clearBatches();
-    StreamReader reader(stream, length);
-    surface.walk = FrameWalk{};
-    surface.walk.reader = &reader;
-    {
-        DrawAheadBeforeWipe drawAhead(surface);
-        Record record;
-        while (reader.next(record)) executeRecord(surface, record);
-        flushBatches(*surface.renderer, surface.stats);
-    }
-    surface.renderer->endFrame();
-    surface.walk = FrameWalk{};
+    executeCommandsIn(surface, stream, length, FrameWalk{});
 }
 
 void abandonFrame(Surface& surface) noexcept {
     clearBatches();
+    surface.damage.valid = false;  // the kept frame is part drawn
     surface.wipeListener = nullptr;
     surface.walk = FrameWalk{};
     if (surface.renderer) surface.renderer->clearScissor();
 }
 
 void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background) {
+    if (surface.damage.tracking) {
+        drawKeptFrame(surface, stream, length, background);
+        return;
+    }
     beginFrame(surface, background);
     prepareGlyphs(surface, stream, length);
     executeCommands(surface, stream, length);
+    surface.damage.lastRows = PixelRect{0, 0, surface.width, surface.height};
 }
 
 }  // namespace glsurface

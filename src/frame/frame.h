@@ -25,7 +25,9 @@ void executeCommands(Surface& surface, const std::uint8_t* stream, std::uint64_t
 // begun. Allocates nothing.
 void abandonFrame(Surface& surface) noexcept;
 
-// The whole frame: beginFrame, prepareGlyphs, executeCommands.
+// The whole frame: beginFrame, prepareGlyphs, executeCommands. A surface
+// that keeps its frames (damage.tracking) draws only the rows that changed
+// and leaves them in surface.damage.lastRows; otherwise lastRows is all.
 void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background);
 
 }  // namespace glsurface

@@ -25,7 +25,16 @@ bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t w
     }
     surface.width = width;
     surface.height = height;
+    surface.damage = FrameDamage{};
+    surface.damage.tracking = child && surface.renderer->keepsFrames();
     return true;
+}
+
+void presentDrawnFrame(Surface& surface) {
+    const PixelRect& rows = surface.damage.lastRows;
+    platform::presentFrame(*surface.platform, !surface.shown,
+                           platform::FrameRows{rows.top, rows.empty() ? 0 : rows.height});
+    surface.shown = true;
 }
 
 // Allocates nothing, so that it also works after an allocation failed.

@@ -2,9 +2,11 @@
 // storage, platform surface, renderer) plus the frame's size and state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "frame/frame_damage.h"
 #include "platform/window.h"
 #include "text/text_context.h"
 
@@ -20,6 +22,12 @@ struct FrameWalk {
     // Fill-only rectangles before this offset and after the reader were
     // drawn ahead of their turn; the walk skips them.
     std::uint64_t fillsDrawnUntil = 0;
+    // A kept frame drawing some rows: per record, the bands it can reach
+    // (frame/frame_damage.h); records reaching none of bands [firstBand,
+    // lastBand] only flush, if they flush. Null: every record draws.
+    const std::int32_t* recordBands = nullptr;
+    std::size_t recordCount = 0;
+    std::int32_t firstBand = 0, lastBand = 0;
 };
 
 struct Surface : TextContext {
@@ -28,6 +36,7 @@ struct Surface : TextContext {
     bool shown = false;       // the first frame has been presented
     std::vector<float> polygonPoints;  // a polygon record's points, reused from record to record
     FrameWalk walk;
+    FrameDamage damage;  // what the kept frame holds and what the last frame changed (frame/frame_damage.h)
 };
 
 // Sizes from the host: 0 or below becomes 1.
@@ -36,9 +45,14 @@ inline std::int32_t atLeastOne(std::int32_t v) { return v < 1 ? 1 : v; }
 // Creates the platform objects and the renderer of a surface; false on
 // failure (nothing left behind). `child` false: an offscreen probe surface.
 // A Software surface's window has no GL context; its renderer draws each
-// frame into memory the platform hands it and puts into the window.
+// frame into memory the platform hands it and puts into the window, and
+// redraws only what changed (damage.tracking; not for the probe).
 bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
                          bool child, SurfaceKind kind = SurfaceKind::OpenGl);
+
+// Presents the frame drawFrame drew last: only the rows it changed (none
+// when nothing did), showing the window with the first frame.
+void presentDrawnFrame(Surface& surface);
 
 // Releases the platform objects and fonts in their fixed order, then the
 // renderer; leaves no context current.

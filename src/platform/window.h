@@ -56,11 +56,24 @@ constexpr std::int32_t kMaxSoftwareFrameSide = 32767;
 // surface or when the memory cannot be had.
 PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std::int32_t height);
 
+// Rows [top, top + height) of a frame: what changed since the last frame.
+struct FrameRows {
+    std::int32_t top = 0;
+    std::int32_t height = INT32_MAX;  // cut to the frame; the default is every row
+};
+
 // Presents the frame: an OpenGl surface's back buffer, or a Software
 // surface's last beginSoftwareFrame buffer, at the window's top-left corner.
 // When `show` is true (first frame) the window is also shown without being
 // activated, in whichever order keeps the first frame on screen on this OS.
-void presentFrame(PlatformSurface& surface, bool show);
+// A Software surface puts only `rows` of its buffer (none when empty): the
+// window holds the rest from earlier frames; after the window system lost
+// the window's pixels (an expose) it puts every row. OpenGl ignores `rows`.
+void presentFrame(PlatformSurface& surface, bool show, const FrameRows& rows = FrameRows{});
+
+// How many puts of Software frames into windows this process has made (a
+// put of no rows is none), for the tests of partial presents.
+std::uint64_t softwarePutCount();
 
 // Moves the window to (0, 0) of its parent with the given size (at least 1).
 void moveWindow(PlatformSurface& surface, std::int32_t width, std::int32_t height);

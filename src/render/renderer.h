@@ -34,6 +34,17 @@ public:
     // (read-back and presenting may follow).
     virtual void endFrame() {}
 
+    // Whether the renderer keeps its frames in memory, so that a frame can
+    // redraw only the rows that changed (limitNextFrame).
+    virtual bool keepsFrames() const { return false; }
+    // For a renderer that keeps its frames: the next beginFrame clears and
+    // draws only `rows` (every other row keeps the last frame's pixels) when
+    // its memory still holds the last frame, and every row otherwise.
+    // drawnRows tells which it did. Applies to one frame.
+    virtual void limitNextFrame(const PixelRect& rows) { (void)rows; }
+    // The rows the current frame draws: a rectangle as wide as the frame.
+    virtual PixelRect drawnRows() const { return PixelRect{}; }
+
     // Draws the pending solid quads (opaque), then the pending glyph quads
     // (per-channel coverage from the atlas: destination times one minus
     // coverage, plus coverage times the colour). Called through flushBatches,

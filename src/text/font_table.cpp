@@ -54,6 +54,7 @@ void evictOne(TextContext& text, const FontEntry* a, const FontEntry* b, const F
     if (victim == table.end()) return;
     platform::releaseFont(*text.platform, victim->second.font);
     table.erase(victim);
+    ++text.fonts.evictions;
 }
 
 }  // namespace

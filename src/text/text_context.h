@@ -38,6 +38,7 @@ struct AtlasState {
 struct FontCache {
     FontTable table;
     std::uint64_t clock = 0;  // counts findOrCreateFont calls, for least-recently-used eviction
+    std::uint64_t evictions = 0;  // fonts evicted so far (their glyphs go with them)
     FontEntry* recent = nullptr;
     std::uint32_t recentSizeBits = 0;
     std::int32_t recentRasterSize = 0;

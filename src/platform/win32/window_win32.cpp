@@ -3,6 +3,7 @@
 // fonts, and their release in one fixed order. Software surfaces: the window
 // without pixel format or context, the DIB section frames are drawn into,
 // copying it into the window, and repainting it on WM_PAINT.
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/vsync.h"
@@ -145,18 +146,23 @@ void copyFrame(PlatformSurface& s, HDC windowDC, const RECT& area) {
     BitBlt(windowDC, left, top, right - left, bottom - top, s.frameDC, left, top, SRCCOPY);
 }
 
-void presentSoftwareFrame(PlatformSurface& s, bool show) {
-    if (!s.window) return;  // the probe presents nowhere
+// Copies rows [top, bottom) of the frame into the window; true when it put any.
+bool presentSoftwareFrame(PlatformSurface& s, bool show, std::int32_t top, std::int64_t bottom) {
+    if (!s.window) return false;  // the probe presents nowhere
     if (s.frameBitmap) s.framePresented = true;  // from here on WM_PAINT repaints this frame
     // Shown first: GDI draws nothing into a hidden window. The window has no
     // background and does not erase, so the parent's pixels stay until the copy.
     if (show) ShowWindow(s.window, SW_SHOWNA);
-    if (!s.frameBitmap) return;
+    if (!s.frameBitmap) return false;
+    const LONG from = top > 0 ? top : 0;
+    const LONG to = bottom < s.frameTarget.height ? static_cast<LONG>(bottom) : s.frameTarget.height;
+    if (to <= from) return false;  // nothing changed; WM_PAINT repaints what the window loses
     const HDC dc = GetDC(s.window);
-    if (!dc) return;
-    copyFrame(s, dc, RECT{0, 0, s.frameTarget.width, s.frameTarget.height});
+    if (!dc) return false;
+    copyFrame(s, dc, RECT{0, from, s.frameTarget.width, to});
     ReleaseDC(s.window, dc);
     GdiFlush();
+    return true;
 }
 
 }  // namespace
@@ -243,9 +249,16 @@ PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std
     return surface.frameTarget;
 }
 
-void presentFrame(PlatformSurface& surface, bool show) {
+namespace {
+std::atomic<std::uint64_t> softwarePuts{0};
+}  // namespace
+
+std::uint64_t softwarePutCount() { return softwarePuts.load(); }
+
+void presentFrame(PlatformSurface& surface, bool show, const FrameRows& rows) {
     if (surface.kind == SurfaceKind::Software) {
-        win32::presentSoftwareFrame(surface, show);
+        if (win32::presentSoftwareFrame(surface, show, rows.top, std::int64_t{rows.top} + std::int64_t{rows.height}))
+            softwarePuts.fetch_add(1);
         return;
     }
     SwapBuffers(surface.windowDC);

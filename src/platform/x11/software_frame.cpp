@@ -159,22 +159,41 @@ PixelTarget beginSoftwareFrameX11(PlatformSurface& surface, std::int32_t width, 
     return {};
 }
 
-void putSoftwareFrame(PlatformSurface& surface, bool show) {
+bool putSoftwareFrame(PlatformSurface& surface, bool show, std::int32_t top, std::int64_t bottom) {
     SoftwareFrame& frame = surface.frame;
-    XErrorTrap trap(surface.display);
-    // Mapped first: an unmapped window keeps nothing put into it, and having
-    // no background it shows the parent's pixels until the put lands.
-    if (show) XMapWindow(surface.display, surface.window);
-    if (!frame.image) return;
-    const unsigned width = static_cast<unsigned>(frame.image->width);
-    const unsigned height = static_cast<unsigned>(frame.image->height);
-    if (frame.sharedMemory) {
-        XShmPutImage(surface.display, surface.window, surface.gc, frame.image, 0, 0, 0, 0, width, height, False);
-    } else {
-        XPutImage(surface.display, surface.window, surface.gc, frame.image, 0, 0, 0, 0, width, height);
+    ::Display* x = surface.display;
+    // The window has no background and no backing store: when the server
+    // loses its pixels it says so with an expose, and the next present puts
+    // the whole kept frame back. Asked without a round trip.
+    XEvent event;
+    bool exposed = false;
+    while (XCheckWindowEvent(x, surface.window, ExposureMask, &event)) exposed = true;
+    if (exposed) {
+        top = 0;
+        bottom = INT64_MAX;
     }
-    XFlush(surface.display);
-    // Leaving the trap waits for the server: the frame has been read.
+    const std::int32_t height = frame.image ? frame.image->height : 0;
+    const std::int32_t from = top < 0 ? 0 : top;
+    const std::int32_t to = bottom > height ? height : static_cast<std::int32_t>(bottom);
+    if (!show && (!frame.image || to <= from)) return false;  // nothing changed: nothing to send or wait for
+    XErrorTrap trap(x);
+    // Mapped first: an unmapped window keeps nothing put into it, and having
+    // no background it shows the parent's pixels until the put lands. Its
+    // exposes are asked for from then on.
+    if (show) {
+        XSelectInput(x, surface.window, ExposureMask);
+        XMapWindow(x, surface.window);
+    }
+    if (!frame.image || to <= from) return false;
+    const unsigned width = static_cast<unsigned>(frame.image->width);
+    const unsigned rows = static_cast<unsigned>(to - from);
+    if (frame.sharedMemory) {
+        XShmPutImage(x, surface.window, surface.gc, frame.image, 0, from, 0, from, width, rows, False);
+    } else {
+        XPutImage(x, surface.window, surface.gc, frame.image, 0, from, 0, from, width, rows);
+    }
+    XFlush(x);
+    return true;  // leaving the trap waits for the server: the rows have been read
 }
 
 void releaseSoftwareFrame(PlatformSurface& surface) { freeFrame(surface); }

@@ -33,9 +33,10 @@ bool serverCanShareMemory(::Display* display);
 // The frame to draw into next, width by height within softwareFrameSide.
 PixelTarget beginSoftwareFrameX11(PlatformSurface& surface, std::int32_t width, std::int32_t height);
 
-// Maps the child window when `show` is true, then sends it the frame (if one
-// was begun) and waits until the server has read it.
-void putSoftwareFrame(PlatformSurface& surface, bool show);
+// Maps the child window when `show` is true, then sends it rows [top,
+// bottom) of the frame (if one was begun; every row after an expose) and
+// waits until the server has read them. Returns whether anything was put.
+bool putSoftwareFrame(PlatformSurface& surface, bool show, std::int32_t top, std::int64_t bottom);
 
 // Gives back the image, the segment (the server's attachment first) and the
 // memory. With a display, call under an XErrorTrap.

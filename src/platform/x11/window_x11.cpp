@@ -2,6 +2,8 @@
 // current, presenting, moving and the fixed release order.
 #include "platform/window.h"
 
+#include <atomic>
+
 #include "platform/memory_frame.h"
 #include "platform/x11/egl_setup.h"
 #include "platform/x11/platform_surface.h"
@@ -71,9 +73,17 @@ PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std
     return x11::beginSoftwareFrameX11(surface, softwareFrameSide(width), softwareFrameSide(height));
 }
 
-void presentFrame(PlatformSurface& surface, bool show) {
+namespace {
+std::atomic<std::uint64_t> softwarePuts{0};
+}  // namespace
+
+std::uint64_t softwarePutCount() { return softwarePuts.load(); }
+
+void presentFrame(PlatformSurface& surface, bool show, const FrameRows& rows) {
     if (surface.kind == SurfaceKind::Software) {
-        if (surface.display) x11::putSoftwareFrame(surface, show);
+        if (surface.display &&
+            x11::putSoftwareFrame(surface, show, rows.top, std::int64_t{rows.top} + std::int64_t{rows.height}))
+            softwarePuts.fetch_add(1);
         return;
     }
     if (!surface.display) {
@@ -102,8 +112,16 @@ void releaseSurfaceObjects(PlatformSurface* surface, PlatformFont* const* fonts,
     }
     if (surface->display) {
         // The host may have destroyed the parent, and our window with it, already.
-        x11::XErrorTrap trap(surface->display);
-        x11::destroyDrawing(*surface);
+        {
+            x11::XErrorTrap trap(surface->display);
+            x11::destroyDrawing(*surface);
+        }
+        // Exposes the window got and no present read stay out of the shared
+        // connection's queue (the trap's round trip brought in the last).
+        XEvent event;
+        if (surface->kind == SurfaceKind::Software && surface->window)
+            while (XCheckWindowEvent(surface->display, surface->window, ExposureMask, &event)) {
+            }
     } else {
         x11::destroyDrawing(*surface);
     }

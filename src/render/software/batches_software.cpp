@@ -203,7 +203,8 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker) {
                 spans[at] = span;
             }
         }
-        if (!clearInFlush_) continue;
+        // Rows a kept frame does not draw keep the last frame's pixels.
+        if (!clearInFlush_ || y < rows_.top || y >= rows_.bottom()) continue;
         std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
         for (std::size_t i = 0; i < n; ++i) {
             const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);

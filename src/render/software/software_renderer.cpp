@@ -30,6 +30,13 @@ void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::
         frame_ = PixelTarget{own_.data(), width, height, width};
     }
     transform_.set(width, height);
+    // Only rows the last frame left in this very memory may be kept.
+    const bool kept = limited_ && frame_.pixels == last_.pixels && frame_.width == last_.width &&
+                      frame_.height == last_.height && frame_.stride == last_.stride;
+    rows_ = PixelRect{0, 0, width, height};
+    if (kept) rows_ = intersect(rows_, PixelRect{0, limit_.top, width, limit_.height});
+    limited_ = false;
+    last_ = frame_;
     clip_ = frameRect();
 
     clearPixel_ = hasColour(background) ? opaquePixel(background) : 0xFFFFFFFFu;
@@ -38,7 +45,7 @@ void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::
 
 void SoftwareRenderer::clearFrame() {
     clearPending_ = false;
-    for (std::int32_t y = 0; y < frame_.height; ++y) {
+    for (std::int32_t y = rows_.top; y < rows_.bottom(); ++y) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
         fillPixels(row, static_cast<std::size_t>(frame_.width), clearPixel_);
     }

@@ -49,6 +49,12 @@ public:
 
     void beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) override;
     void endFrame() override { resolveClear(); }
+    bool keepsFrames() const override { return true; }
+    void limitNextFrame(const PixelRect& rows) override {
+        limit_ = rows;
+        limited_ = true;
+    }
+    PixelRect drawnRows() const override { return rows_; }
     void drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) override;
     void drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) override;
     void drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
@@ -74,7 +80,9 @@ private:
         if (clearPending_) clearFrame();
     }
     void clearFrame();
-    PixelRect frameRect() const { return PixelRect{0, 0, frame_.width, frame_.height}; }
+    // Whatever may be drawn this frame: the whole frame, or the rows a kept
+    // frame redraws (limitNextFrame).
+    PixelRect frameRect() const { return rows_; }
     PixelRect rectanglePixels(float x0, float y0, float x1, float y1, const PixelRect& clip) const;
     void fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel, const PixelRect& clip);
     void fillOutline(const struct ConvexOutline& outline, std::uint32_t pixel, const PixelRect& clip);
@@ -95,9 +103,13 @@ private:
     std::int32_t ownWidth_ = 0, ownHeight_ = 0;
     WindowTransform transform_;
 
-    PixelRect clip_;                  // what may be drawn: the frame, cut by the scissor box when one is on
     bool clearPending_ = false;       // beginFrame's clear not done yet
     std::uint32_t clearPixel_ = 0;    // what it clears to
+    PixelRect clip_;                  // what may be drawn: frameRect(), cut by the scissor box when one is on
+    PixelRect rows_;                  // the rows this frame draws, full width
+    PixelRect limit_;                 // limitNextFrame's rows, when limited_
+    bool limited_ = false;
+    PixelTarget last_;                // the memory the last frame was drawn into
 
     std::vector<std::uint32_t> atlas_;  // edge * edge coverage words laid out like pixels (0x00RRGGBB)
     std::int32_t atlasEdge_ = 0;

@@ -1,0 +1,83 @@
+#include "frame/frame_damage.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace glsurface {
+
+std::uint64_t hashBytes(const std::uint8_t* bytes, std::size_t count) {
+    std::uint64_t h = mixBits(count ^ 0x9E3779B97F4A7C15ull);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = mixBits(h ^ word);
+    }
+    if (i < count) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, count - i);
+        h = mixBits(h ^ word ^ 0xA5A5A5A5A5A5A5A5ull);
+    }
+    return h;
+}
+
+void startBandSignatures(FrameDamage& damage, std::int32_t height) {
+    const std::size_t bands = static_cast<std::size_t>((height + kDamageBandRows - 1) / kDamageBandRows);
+    // Allocates only when the height changes.
+    damage.next.assign(bands, 0u);
+    damage.lastInterval.assign(bands, 0u);
+    damage.interval = 0;
+    damage.recordBands.clear();  // keeps its storage
+}
+
+void addRecordToBands(FrameDamage& damage, std::uint64_t recordHash, bool flushes, bool touches, float top,
+                      float bottom) {
+    if (flushes) ++damage.interval;
+    const std::int64_t bands = static_cast<std::int64_t>(damage.next.size());
+    std::int64_t first = 0, last = bands - 1;
+    if (!std::isnan(top) && !std::isnan(bottom)) {
+        const double low = std::floor(static_cast<double>(std::fmin(top, bottom)) / kDamageBandRows);
+        const double high = std::floor(static_cast<double>(std::fmax(top, bottom)) / kDamageBandRows);
+        if (high < 0.0 || low > static_cast<double>(bands - 1)) touches = false;  // outside the frame: no pixel
+        if (low > 0.0) first = static_cast<std::int64_t>(low);
+        if (high < static_cast<double>(bands - 1)) last = static_cast<std::int64_t>(high);
+    }
+    if (!touches || bands == 0) {
+        first = 1;
+        last = 0;
+    }
+    damage.recordBands.push_back(static_cast<std::int32_t>(first));
+    damage.recordBands.push_back(static_cast<std::int32_t>(last));
+    const std::uint32_t mark = damage.interval + 1;
+    for (std::int64_t b = first; b <= last; ++b) {
+        const std::size_t i = static_cast<std::size_t>(b);
+        // Whether a flush came between this record and the band's one before.
+        const std::uint64_t afterFlush = damage.lastInterval[i] != mark ? 0xD6E8FEB86659FD93ull : 0u;
+        damage.lastInterval[i] = mark;
+        damage.next[i] = mixBits(damage.next[i] ^ (recordHash + afterFlush));
+    }
+}
+
+PixelRect damagedRows(FrameDamage& damage, std::int32_t width, std::int32_t height, std::uint64_t state, bool all) {
+    const std::size_t bands = damage.next.size();
+    if (!damage.valid || damage.keptState != state || damage.kept.size() != bands) all = true;
+    std::size_t first = bands, last = 0;
+    if (all) {
+        first = 0;
+        last = bands == 0 ? 0 : bands - 1;
+    } else {
+        for (std::size_t b = 0; b < bands; ++b) {
+            if (damage.next[b] == damage.kept[b]) continue;
+            if (first == bands) first = b;
+            last = b;
+        }
+    }
+    damage.kept.swap(damage.next);
+    damage.keptState = state;
+    if (first == bands) return PixelRect{0, 0, width, 0};
+    const std::int64_t top = static_cast<std::int64_t>(first) * kDamageBandRows;
+    const std::int64_t bottom = static_cast<std::int64_t>(last + 1) * kDamageBandRows;
+    return rectFromEdges(0, static_cast<std::int32_t>(top), width, bottom < height ? bottom : height);
+}
+
+}  // namespace glsurface
