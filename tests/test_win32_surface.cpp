@@ -42,25 +42,6 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
     return ::testing::AssertionSuccess();
 }
 
-// Windows of the surface class on this thread, top-level or child.
-int countSurfaceWindows() {
-    struct Walk {
-        static BOOL CALLBACK visit(HWND window, LPARAM counter) {
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring(name) == L"TesselGLSurface") ++*reinterpret_cast<int*>(counter);
-            return TRUE;
-        }
-        static BOOL CALLBACK visitTop(HWND window, LPARAM counter) {
-            visit(window, counter);
-            EnumChildWindows(window, visit, counter);
-            return TRUE;
-        }
-    };
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), Walk::visitTop, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
 
 struct Attached {
     explicit Attached(const HostWindow& host = glsurface::test::sharedHost(), int width = 64, int height = 48)
@@ -155,7 +136,7 @@ TEST(Win32Surface, AProbeBesideASurfaceTakesItsWindowWithIt) {
     ASSERT_NE(s.handle, nullptr);
     gpu_render(s.handle, nullptr, 0, 0x0000FF, 0);
     EXPECT_EQ(gpu_probe_pixel(nullptr, 0, 8, 8, 0, 0), kOpaqueBlack);
-    EXPECT_EQ(countSurfaceWindows(), 1) << "the probe window must be gone";
+    EXPECT_EQ(glsurface::test::surfaceWindowsOfThisThread(), 1) << "the probe window must be gone";
 }
 
 TEST(Win32Surface, TwoSurfacesEachDrawIntoTheirOwnContext) {
@@ -187,9 +168,9 @@ TEST(Win32Probe, EmptyStreamIsOpaqueBlackAtEveryCorner) {
 }
 
 TEST(Win32Probe, ProbeWindowIsNeverLeftBehind) {
-    const int before = countSurfaceWindows();
+    const int before = glsurface::test::surfaceWindowsOfThisThread();
     for (int i = 0; i < 5; ++i) gpu_probe_pixel(nullptr, 0, 8, 8, 0, 0);
-    EXPECT_EQ(countSurfaceWindows(), before);
+    EXPECT_EQ(glsurface::test::surfaceWindowsOfThisThread(), before);
 }
 
 TEST(Win32Vsync, AttachSetsTheIntervalTheVariableAsks) {
@@ -224,7 +205,7 @@ TEST(Win32Stress, ManyAttachDetachCyclesAndProbes) {
     for (int i = 0; i < 200; ++i) {
         ASSERT_EQ(gpu_probe_pixel(nullptr, 0, 4, 4, i % 4, i % 3), kOpaqueBlack) << "probe " << i;
     }
-    EXPECT_EQ(countSurfaceWindows(), 0);
+    EXPECT_EQ(glsurface::test::surfaceWindowsOfThisThread(), 0);
 }
 
 }  // namespace

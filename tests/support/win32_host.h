@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace glsurface::test {
@@ -80,6 +81,26 @@ inline RECT rectInParent(HWND window) {
     GetWindowRect(window, &r);
     MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+// Windows of the surface class on this thread, top-level or child.
+inline int surfaceWindowsOfThisThread() {
+    struct Walk {
+        static BOOL CALLBACK visit(HWND window, LPARAM counter) {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (std::wstring(name) == L"TesselGLSurface") ++*reinterpret_cast<int*>(counter);
+            return TRUE;
+        }
+        static BOOL CALLBACK visitTop(HWND window, LPARAM counter) {
+            visit(window, counter);
+            EnumChildWindows(window, visit, counter);
+            return TRUE;
+        }
+    };
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), Walk::visitTop, reinterpret_cast<LPARAM>(&count));
+    return count;
 }
 
 }  // namespace glsurface::test

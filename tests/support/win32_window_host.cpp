@@ -18,26 +18,6 @@ namespace {
 
 HWND windowFrom(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 
-// Windows of the surface class on this thread, top-level or child.
-int surfaceWindowsOfThisThread() {
-    struct Walk {
-        static BOOL CALLBACK visit(HWND window, LPARAM counter) {
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring(name) == L"TesselGLSurface") ++*reinterpret_cast<int*>(counter);
-            return TRUE;
-        }
-        static BOOL CALLBACK visitTop(HWND window, LPARAM counter) {
-            visit(window, counter);
-            EnumChildWindows(window, visit, counter);
-            return TRUE;
-        }
-    };
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), Walk::visitTop, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
 // The current context's frame against expected(x, y), rows from the top.
 ::testing::AssertionResult backBufferShows(int width, int height,
                                            const std::function<std::uint32_t(int, int)>& expected) {
