@@ -6,10 +6,11 @@
 #   install-deps.sh all    what scripts/test-all.sh needs (the default): also
 #                          the tests, Xvfb, the Windows cross build and Wine,
 #                          the Python packaging tools, Pillow and NumPy,
-#                          abidiff (the ABI check), benchmarks and fuzzing
-#   install-deps.sh qt     optional, not part of all (it adds minutes to CI):
-#                          Qt 6's development package, so that glsurface-bench
-#                          also draws the table frame with Qt's raster engine
+#                          abidiff (the ABI check), lintian (the packages),
+#                          Qt 6 (the Qt host and the benchmark's Qt peer),
+#                          benchmarks and fuzzing
+#   install-deps.sh qt     only Qt 6's development package, for the Qt host
+#                          example on a machine set up with demo
 #                          (reconfigure the build afterwards)
 #   install-deps.sh --list demo|all|qt   prints the packages instead
 set -euo pipefail
@@ -21,6 +22,8 @@ demo=(
   # Devanagari; Ethiopic (fonts-dejavu-core has Arabic and Hebrew). Small
   # ones that leave fontconfig's choice for the face itself as it is.
   fonts-wqy-microhei fonts-tlwg-garuda-ttf fonts-gargi fonts-sil-abyssinica
+  # Shaped text: bidirectional levels and shaping
+  libharfbuzz-dev libfribidi-dev
   python3 python3-tk
 )
 all=(
@@ -30,6 +33,9 @@ all=(
   g++-mingw-w64-x86-64 wine64
   python3-venv python3-pip python3-setuptools python3-wheel python3-pil python3-numpy
   abigail-tools
+  # Packages and their check; the Qt host example and Qt's raster engine in
+  # the benchmark
+  lintian qt6-base-dev
   libcairo2-dev valgrind clang libclang-rt-14-dev
 )
 qt=(qt6-base-dev)
