@@ -6,8 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "frame/frame.h"
+#include "frame/surface.h"
 #include "glsurface/glsurface.h"
-#include "renderer_comparison.h"
 #include "timing.h"
 
 namespace glsurface::bench {
@@ -48,12 +49,29 @@ MemoryFigures compareMemorySurface(std::int32_t width, std::int32_t height, int 
                              steady.background[0], 0, image.data(), width * 4) != GLSURFACE_IMAGE_OK)
             std::abort();
     };
+    // The headless software surface of the probe and gpu_render_image, kept
+    // for the whole redraw, interleaved with the memory surface's.
+    Surface headless;
+    if (!createSurfaceWindow(headless, 0, width, height, false, SurfaceKind::Software)) {
+        gpu_detach(s);
+        return f;
+    }
     for (Scenario scenario : kScenarios) {
         const FramePair pair = makeScenario(scenario, width, height);
-        int turn = 0;
+        int turn = 0, headlessTurn = 0;
         const std::function<void()> frame = [&] { memoryFrame(s, pair, turn), turn ^= 1; };
-        for (int i = 0; i <= 2 * warmup; ++i) frame();
-        f.scenarioMs[static_cast<int>(scenario)] = interleavedMedians(rounds, frames, {frame})[0];
+        std::vector<std::function<void()>> contenders{frame};
+        if (scenario == Scenario::FullRedraw)
+            contenders.push_back([&] {
+                drawFrame(headless, pair.stream[headlessTurn].data(), pair.length(headlessTurn),
+                          pair.background[headlessTurn]);
+                headlessTurn ^= 1;
+            });
+        for (const auto& contender : contenders)
+            for (int i = 0; i <= 2 * warmup; ++i) contender();
+        const std::vector<double> ms = interleavedMedians(rounds, frames, contenders);
+        f.scenarioMs[static_cast<int>(scenario)] = ms[0];
+        if (scenario == Scenario::FullRedraw) f.headlessMs = ms[1];
         if (scenario == Scenario::Identical) f.steady = worstOf10(frame);
         if (scenario == Scenario::FullRedraw) f.whole = worstOf10(frame);
     }
@@ -72,7 +90,7 @@ MemoryFigures compareMemorySurface(std::int32_t width, std::int32_t height, int 
     // gpu_render_image makes and releases a surface per call: fewer frames do.
     renderImage();
     f.renderImageMs = interleavedMedians(rounds, std::max(1, frames / 4), {renderImage})[0];
-    f.headlessMs = softwareFullRedraw(width, height, rounds, frames, warmup);
+    releaseSurfaceObjects(headless);
     f.ok = true;
     return f;
 }

@@ -12,7 +12,7 @@ namespace glsurface::bench {
 
 struct MemoryFigures {
     bool ok = false;
-    double headlessMs = 0;         // software renderer, headless surface, whole frame
+    double headlessMs = 0;         // software renderer, headless surface, whole frame (interleaved with `whole`)
     double renderImageMs = 0;      // gpu_render_image of the steady frame, per call
     double scenarioMs[kScenarioCount] = {};  // memory surface: gpu_render, then gpu_frame_pixels and gpu_frame_damage
     AllocationCounts steady;       // worst of 10 identical frames of the memory surface
