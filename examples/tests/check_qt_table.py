@@ -30,9 +30,14 @@ FRAME = re.compile(r"frame first=(\d+) sort=(-?\d+) (\w+) size=(\d+)x(\d+) chang
 
 
 def text_pixels(image, box):
-    """How many pixels of `box` are as dark as the cells' text."""
-    region = image.crop(box).convert("RGB")
-    return sum(1 for r, g, b in region.getdata() if r <= TEXT + 0x30 and g <= TEXT + 0x30 and b <= TEXT + 0x30)
+    """How many pixels of `box` are as dark as the cells' text; 0 unless most
+    of it is as light as the table's fills (a black or unpainted view is no
+    text)."""
+    pixels = list(image.crop(box).convert("RGB").getdata())
+    light = sum(1 for p in pixels if min(p) >= 0xD0)
+    if 2 * light < len(pixels):
+        return 0
+    return sum(1 for p in pixels if max(p) <= TEXT + 0x30)
 
 
 def same(a, b):
