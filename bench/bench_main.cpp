@@ -9,6 +9,9 @@
 //       only the no-op driver figures (sets GALLIUM_NOOP=1 itself).
 //   glsurface-bench --kept [--rounds N] [--frames N]
 //       only the kept frames of the software renderer (section 9)
+//   glsurface-bench --memory [--rounds N] [--frames N]
+//       only memory surfaces beside the headless software frame and
+//       gpu_render_image (section 10)
 //   glsurface-bench --renderers [--rounds N] [--frames N]
 //       only the renderers side by side: the software renderer against cairo
 //       and Qt's raster engine (glyph runs and drawText; when Qt 6 was found
@@ -47,6 +50,7 @@
 #include "gl_recorder.h"
 #include "glsurface/stream_writer.hpp"
 #include "library_layout.h"
+#include "memory_comparison.h"
 #if GLSURFACE_BENCH_QT
 #include "qt_frame.h"
 #endif
@@ -91,6 +95,7 @@ struct Options {
     std::string fullRedraw;  // --full-redraw WxH
     bool windowed = false;
     bool keptOnly = false;  // --kept: section 9 alone
+    bool memoryOnly = false;  // --memory: section 10 alone
 };
 
 std::string list(const std::vector<double>& v) {
@@ -408,6 +413,35 @@ void printKeptFrames(const Options& o) {
     std::printf("   (goals: identical <= 0.05x, one cell <= 0.1x, scroll no slower than whole)\n\n");
 }
 
+// ---- memory surfaces ----------------------------------------------------------------
+
+void printMemorySurfaces(const Options& o) {
+    std::printf("10. memory surfaces (gpu_attach_memory; each frame gpu_render, gpu_frame_pixels, gpu_frame_damage),\n"
+                "    beside the software renderer's headless whole frame and gpu_render_image (ms per frame)\n");
+    std::printf("   %-10s %9s %12s %9s %9s %9s %9s  %s\n", "size", "headless", "render_image", "whole", "identical",
+                "one cell", "scroll", "allocations steady / whole (new, malloc)");
+    for (const auto& [w, h] : {std::pair<int, int>{1280, 720}, std::pair<int, int>{1920, 1080}}) {
+        const bench::MemoryFigures f = bench::compareMemorySurface(w, h, o.rounds, o.frames, o.warmup);
+        char size[24];
+        std::snprintf(size, sizeof size, "%dx%d", w, h);
+        if (!f.ok) {
+            std::printf("   %-10s no memory surface\n", size);
+            continue;
+        }
+        std::printf("   %-10s %9.3f %12.3f %9.3f %9.4f %9.4f %9.3f  %llu, %llu / %llu, %llu%s\n", size, f.headlessMs,
+                    f.renderImageMs, f.scenarioMs[static_cast<int>(bench::Scenario::FullRedraw)],
+                    f.scenarioMs[static_cast<int>(bench::Scenario::Identical)],
+                    f.scenarioMs[static_cast<int>(bench::Scenario::OneCell)],
+                    f.scenarioMs[static_cast<int>(bench::Scenario::Scroll)],
+                    static_cast<unsigned long long>(f.steady.operatorNew),
+                    static_cast<unsigned long long>(f.steady.mallocs),
+                    static_cast<unsigned long long>(f.whole.operatorNew),
+                    static_cast<unsigned long long>(f.whole.mallocs),
+                    f.sameAsRenderImage ? "" : "  PIXELS DIFFER from gpu_render_image");
+    }
+    std::printf("   (goals: whole no slower than headless, 0 allocations)\n\n");
+}
+
 // ---- the side-by-side run ------------------------------------------------------
 
 // What the side-by-side run measures: the table frame through cairo, through
@@ -652,6 +686,7 @@ int runAll(const Options& o) {
     std::printf("\n");
     printRenderers(o);
     printKeptFrames(o);
+    printMemorySurfaces(o);
     return 0;
 }
 
@@ -660,6 +695,7 @@ const char kUsage[] =
     "       glsurface-bench --noop [--rounds N] [--frames N]\n"
     "       glsurface-bench --renderers [--rounds N] [--frames N]\n"
     "       glsurface-bench --kept [--rounds N] [--frames N]\n"
+    "       glsurface-bench --memory [--rounds N] [--frames N]\n"
     "       glsurface-bench --callgrind N [--renderer opengl|software]\n"
     "       glsurface-bench --gl-trace FILE\n"
     "       glsurface-bench --full-redraw WxH [--windowed] [--rounds N] [--frames N]\n"
@@ -668,7 +704,8 @@ const char kUsage[] =
     "Qt), on llvmpipe and on Mesa's no-op driver (--noop), the renderers side by side\n"
     "with the frame scenarios and thread counts (--renderers), steady frames for\n"
     "bench/callgrind.sh (--callgrind), a frame's GL calls as text (--gl-trace), the\n"
-    "software renderer's kept frames (--kept), one\n"
+    "software renderer's kept frames (--kept), memory surfaces beside the headless\n"
+    "frame and gpu_render_image (--memory), one\n"
     "full-redraw row in a process of its own (--full-redraw, used by --renderers).\n"
     "exit codes:\n"
     "  0 done   1 a measurement could not run (no display or no surface)   2 bad arguments\n";
@@ -689,6 +726,7 @@ Options parse(int argc, char** argv) {
         else if (a == "--full-redraw") o.fullRedraw = value();
         else if (a == "--windowed") o.windowed = true;
         else if (a == "--kept") o.keptOnly = true;
+        else if (a == "--memory") o.memoryOnly = true;
         else if (a == "--renderer") {
             const std::string r = value();
             if (r != "opengl" && r != "software") {
@@ -721,6 +759,10 @@ int main(int argc, char** argv) {
     }
     if (o.keptOnly) {
         printKeptFrames(o);
+        return 0;
+    }
+    if (o.memoryOnly) {
+        printMemorySurfaces(o);
         return 0;
     }
     if (!o.glTrace.empty()) return runGlTrace(o);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -303,6 +304,11 @@ std::u16string_view cellText(long long row, int column) {
 std::u16string_view headerText(int column) { return pool().headers[std::clamp(column, 0, kTableColumnCount - 1)].text; }
 
 void buildTableFrame(StreamWriter& w, std::int32_t width, std::int32_t height, int scrollRow) {
+    buildOrderedTableFrame(w, width, height, scrollRow, nullptr, std::numeric_limits<long long>::max());
+}
+
+void buildOrderedTableFrame(StreamWriter& w, std::int32_t width, std::int32_t height, long long scrollRow,
+                            const std::int32_t* order, long long rowCount) {
     const TableShape shape = tableShape(width, height);
     const TextPool& texts = pool();
     w.reserve(static_cast<std::size_t>(w.size()) + frameBytesBound(shape));
@@ -313,9 +319,11 @@ void buildTableFrame(StreamWriter& w, std::int32_t width, std::int32_t height, i
         appendCellText(w, x, 0.0f, columnWidth, kColumns[c].align, texts.headers[c], kTextBold);
     }
     for (int r = 1; r < shape.rows; ++r) {
-        const long long dataRow = static_cast<long long>(scrollRow) + (r - 1);
+        const long long position = scrollRow + (r - 1);
+        if (position >= rowCount || (order && position < 0)) continue;
+        const long long dataRow = order ? order[position] : position;
         const float y = static_cast<float>(r) * kTableRowHeight;
-        const std::int32_t fill = kTableRowFills[dataRow & 1];
+        const std::int32_t fill = kTableRowFills[position & 1];
         for (int c = 0; c < shape.columns; ++c) {
             const float x = static_cast<float>(shape.edges[c]);
             const float columnWidth = static_cast<float>(shape.edges[c + 1] - shape.edges[c]);

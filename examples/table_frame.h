@@ -62,6 +62,14 @@ std::int32_t tableFullWidth();
 // once `writer` has held a frame of this size and the text pool exists.
 void buildTableFrame(StreamWriter& writer, std::int32_t width, std::int32_t height, int scrollRow = 0);
 
+// As buildTableFrame, for hosts that sort: the data row shown at position p
+// of the table (p = scrollRow for the first row under the header) is
+// order[p] (positions below 0 or at or past `rowCount` are left empty), or
+// p itself when `order` is null (only positions at or past `rowCount` are
+// left empty). Row fills alternate with the position.
+void buildOrderedTableFrame(StreamWriter& writer, std::int32_t width, std::int32_t height, long long scrollRow,
+                            const std::int32_t* order, long long rowCount);
+
 // The text pool: a fixed set of data rows, made once, deterministic (its own
 // random generator), already in UTF-16 and measured once each at the frame's
 // font size (regular for cells, bold for headers). Data rows repeat with

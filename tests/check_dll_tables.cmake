@@ -16,8 +16,8 @@ foreach(e ${entries})
   list(APPEND exports ${name})
 endforeach()
 list(SORT exports)
-set(expected gpu_attach gpu_detach gpu_last_error gpu_measure_text gpu_probe_pixel gpu_render gpu_render_image
-  gpu_resize gpu_version)
+set(expected gpu_attach gpu_attach_memory gpu_detach gpu_frame_damage gpu_frame_pixels gpu_last_error
+  gpu_measure_text gpu_probe_pixel gpu_render gpu_render_image gpu_resize gpu_version)
 if(NOT exports STREQUAL expected)
   message(FATAL_ERROR "exports are [${exports}], expected [${expected}]")
 endif()

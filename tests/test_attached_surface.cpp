@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "frame/renderer_choice.h"
 #include "frame/surface.h"
@@ -178,6 +179,30 @@ TEST_F(AttachedSurface, AProbeBesideASurfaceLeavesNoContextAndTheSurfaceStillDra
     gpu_render(s, nullptr, 0, 0x00FF00, 0);
     EXPECT_EQ(glsurface::test::contextIsCurrent(), drawsWithOpenGl());
     EXPECT_TRUE(windowIs(s, 40, 40, 0x00FF00));
+    gpu_detach(s);
+}
+
+// A window surface has its frames in the window, not for the host to read;
+// a memory surface beside it draws its own frames and the window its own.
+TEST_F(AttachedSurface, AWindowSurfaceHasNoFramePixelsAndAMemorySurfaceBesideItLeavesItAlone) {
+    GlsSurfaceHandle s = attach(20, 20);
+    ASSERT_NE(s, nullptr);
+    gpu_render(s, nullptr, 0, 0x112233, 0);
+    std::int32_t stride = 7;
+    GlsRect rect{1, 2, 3, 4};
+    EXPECT_EQ(gpu_frame_pixels(s, &stride), nullptr);
+    EXPECT_EQ(stride, 0);
+    EXPECT_NE(std::string(gpu_last_error()).find("not a memory surface"), std::string::npos) << gpu_last_error();
+    EXPECT_EQ(gpu_frame_damage(s, &rect), GLSURFACE_DAMAGE_FAILED);
+    EXPECT_EQ(rect.width, 0);
+    GlsSurfaceHandle memory = gpu_attach_memory(20, 20);
+    ASSERT_NE(memory, nullptr) << gpu_last_error();
+    gpu_render(memory, nullptr, 0, 0x445566, 0);
+    EXPECT_EQ(host().children(), 1u) << "a memory surface makes no window";
+    EXPECT_NE(gpu_frame_pixels(memory, &stride), nullptr);
+    gpu_render(s, nullptr, 0, 0x00FF00, 0);
+    EXPECT_TRUE(windowIs(s, 20, 20, 0x00FF00));
+    gpu_detach(memory);
     gpu_detach(s);
 }
 

@@ -2,6 +2,7 @@
 // functions found with GetProcAddress under their plain names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Library {
         measureText = reinterpret_cast<decltype(&gpu_measure_text)>(find("gpu_measure_text"));
         version = reinterpret_cast<decltype(&gpu_version)>(find("gpu_version"));
         lastError = reinterpret_cast<decltype(&gpu_last_error)>(find("gpu_last_error"));
+        attachMemory = reinterpret_cast<decltype(&gpu_attach_memory)>(find("gpu_attach_memory"));
+        framePixels = reinterpret_cast<decltype(&gpu_frame_pixels)>(find("gpu_frame_pixels"));
+        frameDamage = reinterpret_cast<decltype(&gpu_frame_damage)>(find("gpu_frame_damage"));
     }
     ~Library() {
         if (module) FreeLibrary(module);
@@ -40,7 +44,7 @@ struct Library {
     void (*find(const char* name))() { return reinterpret_cast<void (*)()>(GetProcAddress(module, name)); }
     bool complete() const {
         return module && attach && detach && resize && render && probe && renderImage && measureText && version &&
-               lastError;
+               lastError && attachMemory && framePixels && frameDamage;
     }
 
     HMODULE module = nullptr;
@@ -53,6 +57,9 @@ struct Library {
     decltype(&gpu_measure_text) measureText = nullptr;
     decltype(&gpu_version) version = nullptr;
     decltype(&gpu_last_error) lastError = nullptr;
+    decltype(&gpu_attach_memory) attachMemory = nullptr;
+    decltype(&gpu_frame_pixels) framePixels = nullptr;
+    decltype(&gpu_frame_damage) frameDamage = nullptr;
 };
 
 TEST(Win32Dll, ImageMeasureVersionAndErrorThroughTheLoadedLibrary) {
@@ -115,6 +122,33 @@ TEST(Win32Dll, SurfaceLifeThroughTheLoadedLibrary) {
     lib.detach(h);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+// A memory surface makes no window: its frames are read in place.
+TEST(Win32Dll, MemorySurfaceThroughTheLoadedLibrary) {
+    Library lib;
+    ASSERT_TRUE(lib.complete());
+    GlsSurfaceHandle h = lib.attachMemory(12, 6);
+    ASSERT_NE(h, nullptr) << lib.lastError();
+    StreamWriter w;
+    w.rectangle(0, 5, 12, 1, 0x00FF00);
+    lib.render(h, w.data(), static_cast<std::int32_t>(w.size()), 0x102030, 0);
+    std::int32_t stride = 0;
+    const std::uint8_t* p = lib.framePixels(h, &stride);
+    ASSERT_NE(p, nullptr) << lib.lastError();
+    EXPECT_GE(stride, 12 * 4);
+    const std::uint8_t top[4] = {0x30, 0x20, 0x10, 0xFF}, bottom[4] = {0x00, 0xFF, 0x00, 0xFF};
+    EXPECT_EQ(std::memcmp(p, top, 4), 0);
+    EXPECT_EQ(std::memcmp(p + 5 * stride + 11 * 4, bottom, 4), 0);
+    GlsRect rect{};
+    EXPECT_EQ(lib.frameDamage(h, &rect), GLSURFACE_DAMAGE_CHANGED);
+    EXPECT_EQ(rect.width * rect.height, 12 * 6);
+    lib.render(h, w.data(), static_cast<std::int32_t>(w.size()), 0x102030, 0);
+    EXPECT_EQ(lib.frameDamage(h, &rect), GLSURFACE_DAMAGE_NONE);
+    EXPECT_EQ(FindWindowW(L"TesselGLSurface", nullptr), nullptr) << "a memory surface has no window";
+    lib.detach(h);
+    EXPECT_EQ(lib.attachMemory(0, 6), nullptr);
+    EXPECT_NE(std::string(lib.lastError()).find("1 to 32767"), std::string::npos) << lib.lastError();
 }
 
 TEST(Win32Dll, AttachWithoutAParentFailsAndLeavesNothing) {

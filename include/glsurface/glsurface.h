@@ -46,7 +46,9 @@ GLSURFACE_API GlsSurfaceHandle GLSURFACE_CALL gpu_attach(GlsNativeWindow parent,
 /* Releases the surface and everything it owns. Null is ignored. */
 GLSURFACE_API void GLSURFACE_CALL gpu_detach(GlsSurfaceHandle surface);
 
-/* Resizes the surface window; the next frame uses the new size. Null is ignored. */
+/* Resizes the surface window; the next frame uses the new size. Null is ignored.
+ * A memory surface keeps its size when width or height lies outside 1 to
+ * GLSURFACE_MEMORY_MAX_SIDE (gpu_last_error says so). */
 GLSURFACE_API void GLSURFACE_CALL gpu_resize(GlsSurfaceHandle surface, int32_t width, int32_t height);
 
 /* Draws one frame from `length` bytes of `stream` over `background` and
@@ -94,6 +96,51 @@ GLSURFACE_API const char* GLSURFACE_CALL gpu_version(void);
  * ("no display", "bad parent window", ...); "" when none has failed. The
  * text stays valid for the life of the process. */
 GLSURFACE_API const char* GLSURFACE_CALL gpu_last_error(void);
+
+/* ---- memory surfaces: frames in memory, for hosts without a parent window ---- */
+
+/* A rectangle of a frame in pixels: columns [x, x + width), rows [y, y + height),
+ * row 0 at the top. */
+typedef struct GlsRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+} GlsRect;
+
+/* The largest width and height of a memory surface. */
+#define GLSURFACE_MEMORY_MAX_SIDE 32767
+
+/* Creates a surface with no window whose frames stay in memory for the host to
+ * read (gpu_frame_pixels): for hosts that have no X11 or Win32 parent window,
+ * or want frames as images. width and height are 1 to
+ * GLSURFACE_MEMORY_MAX_SIDE. gpu_render, gpu_resize and gpu_detach take it as
+ * they take a window surface, with fonts, glyphs and the last frame kept
+ * between frames; frames are drawn by the software renderer, whatever
+ * GLSURFACE_RENDERER says. Null on failure (gpu_last_error says why). */
+GLSURFACE_API GlsSurfaceHandle GLSURFACE_CALL gpu_attach_memory(int32_t width, int32_t height);
+
+/* The pixels of the last frame gpu_render drew on a memory surface, without a
+ * copy: height rows of *stride bytes, top row first, 4 bytes a pixel in the
+ * order B, G, R, A (A = 255). Valid until the next gpu_render, gpu_resize or
+ * gpu_detach of that surface. Null (and *stride 0) for a null or window
+ * surface, a null `stride`, before the first frame, after a resize until the
+ * next frame, and after a frame that failed; gpu_last_error says which. */
+GLSURFACE_API const uint8_t* GLSURFACE_CALL gpu_frame_pixels(GlsSurfaceHandle surface, int32_t* stride);
+
+/* Return values of gpu_frame_damage. */
+#define GLSURFACE_DAMAGE_NONE 0       /* the last frame changed no pixel */
+#define GLSURFACE_DAMAGE_CHANGED 1    /* *rect holds what it changed */
+#define GLSURFACE_DAMAGE_FAILED (-1)  /* no frame to tell of, as gpu_frame_pixels is null */
+
+/* What the last gpu_render of a memory surface changed: GLSURFACE_DAMAGE_CHANGED
+ * with *rect the changed pixels (whole rows, as wide as the frame; the whole
+ * frame for the first frame and the first after a resize), or
+ * GLSURFACE_DAMAGE_NONE with *rect all zero when it changed nothing. Pixels
+ * outside the rectangle are those of the frame before. GLSURFACE_DAMAGE_FAILED
+ * (*rect all zero when `rect` is not null) wherever gpu_frame_pixels would
+ * return null, and for a null `rect`. */
+GLSURFACE_API int32_t GLSURFACE_CALL gpu_frame_damage(GlsSurfaceHandle surface, GlsRect* rect);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,9 @@ boxes of text, driven by one binary command stream per frame.
     w = StreamWriter().rectangle(0, 0, 100, 24, 0xF0F0F0).text_box(0, 0, 100, 24, 0x202020, 13, "Hi")
     with Surface(window_id, 800, 600) as s:
         s.render(w)
+    with MemorySurface(800, 600) as m:   # no window: frames in memory
+        m.render(w)
+        pixels = m.frame_array()         # NumPy view, B, G, R, A
 
 Units: coordinates and sizes are pixels, font sizes are pixels, colours are
 0xRRGGBB ints. The native library is found through GLSURFACE_LIBRARY, beside
@@ -13,6 +16,7 @@ loader (see load_library).
 """
 from ._library import LibraryNotFoundError, candidate_paths, has_function, load_library
 from .image import Image, MissingFunctionError, measure_text, native_version, render_image
+from .memory_surface import MAX_SIDE, MemorySurface, Rect
 from .stream_writer import (MAX_COUNT, NO_COLOUR, TEXT_BOLD, TEXT_CENTRED, TEXT_LEFT_INSET, TEXT_RIGHT_INSET,
                             StreamWriter)
 from .surface import GlsurfaceError, PROBE_FAILED, Surface, SurfaceDetachedError, probe_pixel
@@ -20,7 +24,7 @@ from .surface import GlsurfaceError, PROBE_FAILED, Surface, SurfaceDetachedError
 __version__ = "0.2.0"
 
 __all__ = [
-    "StreamWriter", "Surface", "probe_pixel", "render_image", "measure_text", "native_version", "Image",
+    "StreamWriter", "Surface", "MemorySurface", "Rect", "MAX_SIDE", "probe_pixel", "render_image", "measure_text", "native_version", "Image",
     "GlsurfaceError", "SurfaceDetachedError", "LibraryNotFoundError", "MissingFunctionError",
     "load_library", "candidate_paths", "has_function", "TEXT_BOLD", "TEXT_CENTRED", "NO_COLOUR", "MAX_COUNT",
     "TEXT_LEFT_INSET", "TEXT_RIGHT_INSET",

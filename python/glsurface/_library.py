@@ -62,6 +62,9 @@ _OPTIONAL = (
     ("gpu_measure_text", ["c_void_p", "c_int32", "c_float", "c_int32"], "c_float"),
     ("gpu_version", [], "c_char_p"),
     ("gpu_last_error", [], "c_char_p"),
+    ("gpu_attach_memory", ["c_int32", "c_int32"], "c_void_p"),
+    ("gpu_frame_pixels", ["c_void_p", "c_void_p"], "c_void_p"),
+    ("gpu_frame_damage", ["c_void_p", "c_void_p"], "c_int32"),
 )
 
 

@@ -8,7 +8,7 @@ import unittest
 from unittest import mock
 
 import glsurface
-from glsurface import (Image, MissingFunctionError, StreamWriter, TEXT_BOLD, has_function, measure_text,
+from glsurface import (Image, MemorySurface, MissingFunctionError, StreamWriter, TEXT_BOLD, has_function, measure_text,
                        native_version, probe_pixel, render_image)
 
 
@@ -25,6 +25,7 @@ CALLS = {
     "gpu_render_image": lambda: render_image(StreamWriter().flush(), 4, 4),
     "gpu_measure_text": lambda: measure_text("Total", 13),
     "gpu_version": lambda: native_version(),
+    "gpu_attach_memory": lambda: MemorySurface(4, 4),
 }
 
 

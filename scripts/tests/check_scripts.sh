@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The set-up scripts' promises that can be checked without installing:
-# demo.sh --window without a display says so in one line and fails before
+# demo.sh --window (and --qt) without a display says so in one line and fails before
 # building anything; install-deps.sh installs for the demo only what the
 # demo needs, and for the tests everything, Python packaging included;
 # with-display.sh runs started together each get a server of their own.
@@ -18,6 +18,13 @@ env -u DISPLAY bash scripts/demo.sh --window >"$work/out" 2>"$work/err" || rc=$?
 [ ! -s "$work/out" ] || fail "printed on stdout: $(cat "$work/out")"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line: $(cat "$work/err")"
 grep -q "no X display" "$work/err" || fail "does not say why: $(cat "$work/err")"
+cat "$work/err"
+
+echo "== demo.sh --qt without a display"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/demo.sh --qt >"$work/out" 2>"$work/err" || rc=$?
+[ $rc -ne 0 ] && [ ! -s "$work/out" ] && [ "$(wc -l <"$work/err")" -eq 1 ] || fail "exit $rc: $(cat "$work/out" "$work/err")"
+grep -q "no X display or Wayland session" "$work/err" || fail "does not say why: $(cat "$work/err")"
 cat "$work/err"
 
 echo "== demo.sh with an unknown option"

@@ -1,4 +1,5 @@
-// The library's five exported functions.
+// The library's five exported functions (the memory surfaces' own three are in
+// exports_memory.cpp).
 #include "glsurface/glsurface.h"
 
 #include "api/export_guard.h"
@@ -50,6 +51,14 @@ GLSURFACE_API void GLSURFACE_CALL gpu_resize(GlsSurfaceHandle handle, int32_t wi
     Surface* surface = fromHandle(handle);
     if (!surface) return;
     try {
+        if (surface->inMemory) {
+            // The host reads a memory surface's frame at the size it asked for: no silent change of it.
+            if (width < 1 || height < 1 || width > GLSURFACE_MEMORY_MAX_SIDE || height > GLSURFACE_MEMORY_MAX_SIDE) {
+                glsurface::setLastError("gpu_resize: a memory surface's width and height must be 1 to 32767");
+                return;
+            }
+            surface->frameReady = false;  // no frame at the new size yet
+        }
         surface->width = glsurface::atLeastOne(width);
         surface->height = glsurface::atLeastOne(height);
         glsurface::platform::moveWindow(*surface->platform, surface->width, surface->height);
@@ -62,11 +71,13 @@ GLSURFACE_API void GLSURFACE_CALL gpu_render(GlsSurfaceHandle handle, const uint
                                              GlsPackedColor background, int32_t powerOfTwoText) {
     Surface* surface = fromHandle(handle);
     if (!surface) return;
+    surface->frameReady = false;  // a memory surface's frame is being redrawn
     try {
         surface->powerOfTwoText = powerOfTwoText != 0;
         const std::uint64_t n = glsurface::streamLength(stream, length);
         glsurface::drawFrame(*surface, stream, n, background);
         glsurface::presentDrawnFrame(*surface);
+        surface->frameReady = surface->inMemory;
     } catch (...) {
         glsurface::abandonFrame(*surface);  // not presented; the next frame starts afresh
         glsurface::recordFailure("gpu_render: out of memory, frame abandoned",

@@ -8,8 +8,11 @@
 
 namespace glsurface {
 
-bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
-                         bool child, SurfaceKind kind) {
+namespace {
+
+// The platform objects and the renderer; `tracking`: redraw only what changed.
+bool createSurface(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height, bool child,
+                   SurfaceKind kind, bool tracking) {
     surface.platform = platform::createSurfaceWindow(parent, width, height, child, kind);
     if (!surface.platform) return false;
     try {
@@ -26,8 +29,33 @@ bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t w
     surface.width = width;
     surface.height = height;
     surface.damage = FrameDamage{};
-    surface.damage.tracking = child && surface.renderer->keepsFrames();
+    surface.damage.tracking = tracking && surface.renderer->keepsFrames();
     return true;
+}
+
+}  // namespace
+
+bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
+                         bool child, SurfaceKind kind) {
+    return createSurface(surface, parent, width, height, child, kind, child);
+}
+
+bool createMemorySurface(Surface& surface, std::int32_t width, std::int32_t height) {
+    // The offscreen kind of Software surface: fonts and frame memory, no window.
+    if (!createSurface(surface, 0, width, height, false, SurfaceKind::Software, true)) return false;
+    surface.inMemory = true;
+    surface.frameReady = false;
+    if (!platform::beginSoftwareFrame(*surface.platform, width, height).pixels) {
+        releaseSurfaceObjects(surface);
+        return false;
+    }
+    return true;
+}
+
+PixelTarget memoryFramePixels(Surface& surface) {
+    if (!surface.inMemory || !surface.frameReady || !surface.renderer) return {};
+    // A memory surface's renderer is always the software renderer (createMemorySurface).
+    return static_cast<SoftwareRenderer&>(*surface.renderer).target();
 }
 
 void presentDrawnFrame(Surface& surface) {

@@ -37,6 +37,8 @@ struct Surface : TextContext {
     std::vector<float> polygonPoints;  // a polygon record's points, reused from record to record
     FrameWalk walk;
     FrameDamage damage;  // what the kept frame holds and what the last frame changed (frame/frame_damage.h)
+    bool inMemory = false;    // a memory surface: no window, the host reads its frames (gpu_frame_pixels)
+    bool frameReady = false;  // a memory surface's last frame is whole and at the surface's size
 };
 
 // Sizes from the host: 0 or below becomes 1.
@@ -49,6 +51,16 @@ inline std::int32_t atLeastOne(std::int32_t v) { return v < 1 ? 1 : v; }
 // redraws only what changed (damage.tracking; not for the probe).
 bool createSurfaceWindow(Surface& surface, std::uintptr_t parent, std::int32_t width, std::int32_t height,
                          bool child, SurfaceKind kind = SurfaceKind::OpenGl);
+
+// A memory surface: no window, frames drawn by the software renderer into
+// memory the host reads, redrawing only what changed. Its frame memory is
+// made now, so that a size that cannot be had fails here. False on failure
+// (nothing left behind; platform::lastSurfaceFailure says why unless the
+// frame memory was missing).
+bool createMemorySurface(Surface& surface, std::int32_t width, std::int32_t height);
+
+// A memory surface's last frame (empty when it has none), as the host reads it.
+PixelTarget memoryFramePixels(Surface& surface);
 
 // Presents the frame drawFrame drew last: only the rows it changed (none
 // when nothing did), showing the window with the first frame.
