@@ -78,7 +78,7 @@ if(GLSURFACE_BUILD_TESTS AND GLSURFACE_SHARED AND NOT GLSURFACE_SANITIZE AND NOT
   if(WIN32)
     add_test(NAME packages_windows
       COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/check_packages_windows.sh ${PROJECT_SOURCE_DIR}
-              ${PROJECT_BINARY_DIR}/package-check ${PROJECT_BINARY_DIR} ${CMAKE_TOOLCHAIN_FILE})
+              ${PROJECT_BINARY_DIR}/package-check ${PROJECT_BINARY_DIR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_C_COMPILER})
     set_tests_properties(packages_windows PROPERTIES TIMEOUT 600)
   else()
     find_program(GLSURFACE_DPKG_DEB dpkg-deb)

@@ -5,18 +5,18 @@
 # built with mingw-w64 against the unpacked zip links with either import
 # library, and a C++ and a C host through its CMake package; all run under
 # Wine; the Python package and the wheel carry that DLL.
-#   check_packages_windows.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_DIR TOOLCHAIN_FILE
+#   check_packages_windows.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_DIR TOOLCHAIN_FILE C_COMPILER
 set -euo pipefail
 source=$1
 work=$2
 build=$3
 toolchain=$4
+cc=$5
 out=$work/out
 here=$source/cmake/install-check
 fail() { echo "FAIL: $*"; exit 1; }
 version=$(sed -n 's/^project(glsurface VERSION \([0-9][0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-cc=$(cache_value CMAKE_C_COMPILER)
 objdump=$(cache_value CMAKE_OBJDUMP)
 nm=$(cache_value CMAKE_NM)
 wine=(sh "$source/cmake/wine-run.sh")
