@@ -120,7 +120,7 @@ man_page() {
   local program=$1 help=$2 name
   name=$(basename "$program")
   {
-    printf '.TH %s 1 "%s" "glsurface %s" "User Commands"\n' "$(echo "$name" | tr a-z A-Z)" \
+    printf '.TH %s 1 "%s" "glsurface %s" "User Commands"\n' "${name^^}" \
       "$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%d)" "$version"
     printf '.SH NAME\n%s \\- %s\n' "$name" "$3"
     printf '.SH DESCRIPTION\n.nf\n'
@@ -343,4 +343,4 @@ case "$platform" in
   all) package_linux; package_windows ;;
 esac
 step "packages in $out"
-(cd "$out" && ls -l --time-style=+ ./*"$version"* | awk '{ printf "%10d  %s\n", $5, substr($NF, 3) }')
+find "$out" -maxdepth 1 -type f -name "*$version*" -printf '%10s  %f\n' | LC_ALL=C sort -k2
