@@ -168,6 +168,26 @@ build_deb() {
   quiet dpkg-deb --root-owner-group -Zxz --build "$tree" "$out/${name}_$version-1_$arch.deb"
 }
 
+# The symbols file of the shared library $1: each export with the first
+# release whose stored interface (abi/libglsurface-VERSION.abi) has it, else
+# this version.
+symbols_file() {
+  local symbol since abi
+  echo "libglsurface.so.$soversion libglsurface$soversion #MINVER#"
+  echo "* Build-Depends-Package: libglsurface-dev"
+  for symbol in $(nm -D --defined-only "$1" | awk '$2 == "T" { print $3 }' | LC_ALL=C sort); do
+    since=$version
+    for abi in $(find "$source/abi" -name 'libglsurface-*.abi' | sort -V); do
+      if grep -F "<elf-symbol name='$symbol'" "$abi" >/dev/null; then
+        since=$(basename "$abi" .abi)
+        since=${since#libglsurface-}
+        break
+      fi
+    done
+    echo " $symbol@Base $since"
+  done
+}
+
 # shlibs: dpkg-shlibdeps of the given binaries; libglsurface's own comes from
 # the package being made (its DEBIAN/shlibs and folder).
 shlib_depends() {
@@ -224,8 +244,9 @@ package_linux() {
   doc_files "$libdeb" "libglsurface$soversion"
   mkdir -p "$libdeb/DEBIAN"
   echo "libglsurface $soversion libglsurface$soversion (>= $version)" >"$libdeb/DEBIAN/shlibs"
+  symbols_file "$libdeb$libdir/libglsurface.so.$version" >"$libdeb/DEBIAN/symbols"
   echo "activate-noawait ldconfig" >"$libdeb/DEBIAN/triggers"
-  chmod 644 "$libdeb/DEBIAN/shlibs" "$libdeb/DEBIAN/triggers"
+  chmod 644 "$libdeb/DEBIAN/shlibs" "$libdeb/DEBIAN/symbols" "$libdeb/DEBIAN/triggers"
   build_deb "$libdeb" "libglsurface$soversion" "$arch" libs \
     "$(shlib_depends "$libdeb$libdir" "$libdeb$libdir"/libglsurface.so.*.*.*)" "shared library" ""
 

@@ -93,6 +93,16 @@ depends "$tools" | grep -F "libglsurface0 (>= $version)" >/dev/null || fail "gls
 [ "$(depends "$py")" = "python3:any, libglsurface0 (>= $version)" ] ||
   fail "python3-glsurface depends on: $(depends "$py")"
 dpkg-deb -I "$lib" shlibs | grep -sx "libglsurface 0 libglsurface0 (>= $version)" || fail "libglsurface0: shlibs"
+# The symbols file names every export of the library, and nothing else.
+dpkg-deb -I "$lib" symbols >"$tmp/symbols.txt"
+head -1 "$tmp/symbols.txt" | grep -x "libglsurface.so.0 libglsurface0 #MINVER#" >/dev/null || fail "symbols: $(head -1 "$tmp/symbols.txt")"
+sed -n 's/^ \([a-z_]*\)@Base [0-9.]*$/\1/p' "$tmp/symbols.txt" >"$tmp/symbol-names.txt"
+dpkg -x "$lib" "$tmp/lib-only"
+nm -D --defined-only "$tmp/lib-only$libdir/libglsurface.so.$version" | awk '$2 == "T" { print $3 }' | LC_ALL=C sort |
+  diff - "$tmp/symbol-names.txt" || fail "the symbols file and the library's exports differ"
+grep -x "\* Build-Depends-Package: libglsurface-dev" "$tmp/symbols.txt" >/dev/null || fail "symbols: no Build-Depends-Package"
+[ "$(grep -cv '^\* ' "$tmp/symbols.txt")" -eq $(($(wc -l <"$tmp/symbol-names.txt") + 1)) ] || fail "symbols: malformed lines"
+echo "symbols: $(wc -l <"$tmp/symbol-names.txt") exports"
 dpkg-deb -I "$lib" triggers | grep -sx "activate-noawait ldconfig" || fail "libglsurface0: no ldconfig trigger"
 
 echo "== hosts built against libglsurface0 and libglsurface-dev extracted into an empty root"
