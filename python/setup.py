@@ -4,9 +4,10 @@ With GLSURFACE_BUNDLE_LIBRARY naming a built native library (for example
 build/linux/lib/libglsurface.so), the package is built with a copy of it
 inside, where the package looks first, and the wheel is tagged for the
 library's platform: any Python 3 (the binding is ctypes, no extension
-module), no Python ABI, and linux_x86_64 (this machine's platform) for a .so
-or win_amd64 for an x64 DLL, which can be bundled on any machine. Without it the package is pure Python and finds the library at run
-time (GLSURFACE_LIBRARY, an installed prefix, the system loader).
+module), no Python ABI, and this machine's platform (linux_x86_64) for a .so
+or win_amd64 for an x64 DLL, which can be bundled on any machine. Without it
+the package is pure Python and finds the library at run time
+(GLSURFACE_LIBRARY, an installed prefix, the system loader).
 """
 import os
 import shutil
@@ -18,7 +19,10 @@ from setuptools.dist import Distribution
 try:  # setuptools 70.1 and later have their own
     from setuptools.command.bdist_wheel import bdist_wheel
 except ImportError:
-    from wheel.bdist_wheel import bdist_wheel
+    try:
+        from wheel.bdist_wheel import bdist_wheel
+    except ImportError:  # no wheel package: nothing to tag
+        bdist_wheel = None
 
 BUNDLE = os.environ.get("GLSURFACE_BUNDLE_LIBRARY", "")
 
@@ -59,14 +63,18 @@ def dll_platform(path):
     return DLL_PLATFORMS[machine]
 
 
-class BdistWheel(bdist_wheel):
-    def get_tag(self):
-        python, abi, platform = super().get_tag()
-        if not BUNDLE:
-            return python, abi, platform
-        if BUNDLE.lower().endswith(".dll"):
-            platform = dll_platform(BUNDLE)
-        return "py3", "none", platform
+commands = {"build_py": BuildPy}
+if bdist_wheel is not None:
+    class BdistWheel(bdist_wheel):
+        def get_tag(self):
+            python, abi, platform = super().get_tag()
+            if not BUNDLE:
+                return python, abi, platform
+            if BUNDLE.lower().endswith(".dll"):
+                platform = dll_platform(BUNDLE)
+            return "py3", "none", platform
+
+    commands["bdist_wheel"] = BdistWheel
 
 
 class PlatformDistribution(Distribution):
@@ -76,4 +84,4 @@ class PlatformDistribution(Distribution):
         return bool(BUNDLE)
 
 
-setup(cmdclass={"build_py": BuildPy, "bdist_wheel": BdistWheel}, distclass=PlatformDistribution)
+setup(cmdclass=commands, distclass=PlatformDistribution)
