@@ -1,6 +1,6 @@
 # Installation: headers, the library with a CMake package (find_package
-# (glsurface) gives glsurface::glsurface) and a pkg-config file, and on Linux
-# the tools and the Python package.
+# (glsurface) gives glsurface::glsurface), the tools, and on Linux a
+# pkg-config file and the Python package.
 #
 # Layout under the prefix:
 #   include/glsurface/            glsurface.h, stream_format.h, stream_writer.hpp,
@@ -9,7 +9,11 @@
 #                                 GLSURFACE_SHARED OFF libglsurface.a)
 #   <libdir>/cmake/glsurface/     glsurfaceConfig.cmake, version file, targets
 #   <libdir>/pkgconfig/           glsurface.pc (relocatable: paths from ${pcfiledir})
-#   bin/                          glsurface-render, glsurface-dump, glsurface-example-table
+#   <libdir>/glsurface.def        Windows: the export list (import libraries for other
+#                                 linkers are made from it; scripts/package.sh)
+#   bin/                          the tools: glsurface-render, glsurface-dump (Linux),
+#                                 glsurface-example-table, glsurface-table-snapshot,
+#                                 glsurface-native-demo (Linux)
 #   lib/python3/dist-packages/glsurface/
 #                                 the Python package (shared builds; the folder is
 #                                 GLSURFACE_PYTHON_INSTALL_DIR); it finds the library
@@ -43,6 +47,17 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/glsurfaceConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/glsurfaceConfig.cmake ${PROJECT_BINARY_DIR}/glsurfaceConfigVersion.cmake
   DESTINATION ${GLSURFACE_CMAKE_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32 AND GLSURFACE_SHARED)
+  install(FILES ${PROJECT_SOURCE_DIR}/src/platform/win32/glsurface.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+# The tools the README names for users (the benchmarks and checks in bench/
+# stay in the build tree). Those built on this platform.
+foreach(tool glsurface-render glsurface-dump glsurface-example-table glsurface-table-snapshot glsurface-native-demo)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 
 # A host of the static library links it statically and draws one probe pixel,
 # through the CMake package (C++14 and C99 hosts) and on Linux pkg-config
@@ -53,6 +68,30 @@ if(GLSURFACE_BUILD_TESTS AND NOT GLSURFACE_SANITIZE)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install-check/check_static.sh ${PROJECT_SOURCE_DIR}
             ${PROJECT_BINARY_DIR}/static-check "${CMAKE_TOOLCHAIN_FILE}" "${CMAKE_BUILD_TYPE}" "${CMAKE_NM}")
   set_tests_properties(static_consumer PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+endif()
+
+# The release packages (scripts/package.sh), made and used as a user would.
+# Linux: the debs, from a release build of their own for the prefix /usr
+# (kept in the build folder, so a second run only rebuilds what changed),
+# and the wheel. Windows: the zip and the wheel, from this build.
+if(GLSURFACE_BUILD_TESTS AND GLSURFACE_SHARED AND NOT GLSURFACE_SANITIZE AND NOT GLSURFACE_SANITIZE_THREAD)
+  if(WIN32)
+    add_test(NAME packages_windows
+      COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/check_packages_windows.sh ${PROJECT_SOURCE_DIR}
+              ${PROJECT_BINARY_DIR}/package-check ${PROJECT_BINARY_DIR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_C_COMPILER})
+    set_tests_properties(packages_windows PROPERTIES TIMEOUT 600)
+  else()
+    find_program(GLSURFACE_DPKG_DEB dpkg-deb)
+    find_program(GLSURFACE_LINTIAN lintian)
+    if(GLSURFACE_DPKG_DEB AND GLSURFACE_LINTIAN)
+      add_test(NAME packages_linux
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/check_packages_linux.sh ${PROJECT_SOURCE_DIR}
+                ${PROJECT_BINARY_DIR}/package-check)
+      set_tests_properties(packages_linux PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE)
+    else()
+      message(STATUS "no dpkg-deb or lintian: the Debian packages are not tested (scripts/install-deps.sh all)")
+    endif()
+  endif()
 endif()
 
 if(WIN32)
@@ -70,12 +109,6 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/glsurface.pc.in ${PROJECT_BINARY_DIR}/glsurface.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/glsurface.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-
-foreach(tool glsurface-render glsurface-dump glsurface-example-table)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
 
 # The Python package, with the path from it to the library; it loads the
 # shared library only. The default folder is on the path of Debian's python3

@@ -33,9 +33,9 @@ all=(
   g++-mingw-w64-x86-64 wine64
   python3-venv python3-pip python3-setuptools python3-wheel python3-pil python3-numpy
   abigail-tools
-  # Packages and their check; the Qt host example and Qt's raster engine in
-  # the benchmark
-  lintian qt6-base-dev
+  # Packages and their check (scripts/package.sh); the Qt host example and
+  # Qt's raster engine in the benchmark
+  dpkg-dev lintian zip unzip qt6-base-dev
   libcairo2-dev valgrind clang libclang-rt-14-dev
 )
 qt=(qt6-base-dev)

@@ -44,7 +44,8 @@ for p in cmake g++ libpng-dev libegl-dev libfreetype-dev fonts-dejavu-core pytho
   grep -qx "$p" "$work/demo" || fail "the demo lacks $p"
 done
 for p in $(cat "$work/demo") wine64 g++-mingw-w64-x86-64 xvfb libgtest-dev \
-         python3-venv python3-pip python3-setuptools python3-wheel python3-pil python3-numpy abigail-tools; do
+         python3-venv python3-pip python3-setuptools python3-wheel python3-pil python3-numpy abigail-tools \
+         dpkg-dev lintian zip unzip; do
   grep -qx "$p" "$work/all" || fail "'all' lacks $p"
 done
 rc=0
