@@ -74,7 +74,7 @@ void SoftwareRenderer::drawBatches(const QuadBatch& quads, const GlyphBatch& gly
     std::int64_t work = clearInFlush_ ? std::int64_t{frame_.width} * frame_.height : 0;
     for (std::size_t i = 0; i < solids; ++i) work += std::int64_t{solidQuads_[i].box.width} * solidQuads_[i].box.height;
     for (std::size_t i = 0; i < glyphCount; ++i)
-        work += 2 * std::int64_t{glyphQuads_[i].box.width} * glyphQuads_[i].box.height;
+        work += 2 * std::int64_t{glyphQuads_[i].ink.width} * glyphQuads_[i].ink.height;
     const int threads = bandThreadCount(std::int64_t{frame_.width} * frame_.height, bands, work);
     runBands(bands, threads,
              [](void* self, std::size_t band, int worker) { static_cast<SoftwareRenderer*>(self)->drawBand(band, worker); },
@@ -106,8 +106,8 @@ std::size_t SoftwareRenderer::decodeSolidQuads(const QuadBatch& batch) {
     return kept;
 }
 
-// Decodes every quad once into glyphQuads_, keeping those that cover pixels;
-// returns how many it kept.
+// Decodes every quad once into glyphQuads_, keeping those whose ink covers
+// pixels; returns how many it kept.
 std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     const std::size_t n = batch.positions.size() / 8;
     if (glyphQuads_.size() < n) glyphQuads_.resize(n);
@@ -117,14 +117,24 @@ std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     const float* k = batch.colours.data();
     for (std::size_t i = 0; i < n; ++i, p += 8, t += 8, k += 12) {
         GlyphQuad& q = glyphQuads_[kept];
-        if (!atRasterSize(p, t, atlasEdge_, clip_, q)) {
+        if (atRasterSize(p, t, atlasEdge_, clip_, q)) {
+            // Whole floats below 2^24 (atRasterSize): exact.
+            const std::int32_t width = static_cast<std::int32_t>(p[4] - p[0]);
+            const std::int32_t height = static_cast<std::int32_t>(p[5] - p[1]);
+            InkBox ink;
+            q.ink = q.box;
+            if (atlasInk_.find(q.texX, q.texY, width, height, ink))
+                q.ink = intersect(q.box, rectFromEdges(q.x0 + ink.left, q.y0 + ink.top, std::int64_t{q.x0} + ink.right,
+                                                       std::int64_t{q.y0} + ink.bottom));
+        } else {
             q.atRasterSize = false;
             q.box = rectanglePixels(p[0], p[1], p[4], p[5], clip_);
+            q.ink = q.box;
             q.positions = p;
             q.texcoords = t;
             q.colours = k;
         }
-        if (q.box.empty()) continue;
+        if (q.ink.empty()) continue;
         q.colour = SecondPassColour(GlyphColour{channelByte(k[0]), channelByte(k[1]), channelByte(k[2])});
         ++kept;
     }
@@ -170,7 +180,7 @@ void SoftwareRenderer::binQuads(std::size_t solidCount, std::size_t glyphCount) 
         bands, solidCount, [&](std::size_t i) -> const PixelRect& { return solidQuads_[i].box; }, bandSolidStart_,
         bandSolids_, bandFill_);
     const std::size_t mostGlyphs = binBoxes(
-        bands, glyphCount, [&](std::size_t i) -> const PixelRect& { return glyphQuads_[i].box; }, bandStart_,
+        bands, glyphCount, [&](std::size_t i) -> const PixelRect& { return glyphQuads_[i].ink; }, bandStart_,
         bandQuads_, bandFill_);
     if (bandInkOverlap_.size() < bandQuads_.size()) bandInkOverlap_.resize(bandQuads_.size());
     for (BandScratch& s : scratch_) {
@@ -218,9 +228,10 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker) {
 }
 
 // Marks the entries of the band whose ink shares a pixel with another
-// entry's ink (bandInkOverlap_). Boxes are compared in order of their left
-// edges; where two meet, their texels under the shared pixels are. A scaled
-// quad's ink is not looked at: any quad whose box meets its box is marked.
+// entry's ink (bandInkOverlap_). Ink boxes are compared in order of their
+// left edges; where two meet, their texels under the shared pixels are. A
+// scaled quad's ink is not looked at: any quad whose box meets its box is
+// marked.
 void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
     const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
     const std::int32_t bottom = top + kGlyphBandRows;
@@ -232,11 +243,11 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
     for (std::size_t i = 0; i < n; ++i) {
         order[i] = first + static_cast<std::uint32_t>(i);
         flag[first + i] = 0;
-        widest = std::max(widest, glyphQuads_[bandQuads_[first + i]].box.width);
+        widest = std::max(widest, glyphQuads_[bandQuads_[first + i]].ink.width);
     }
     auto quad = [&](std::uint32_t e) -> const GlyphQuad& { return glyphQuads_[bandQuads_[e]]; };
     std::sort(order, order + n, [&](std::uint32_t a, std::uint32_t b) {
-        const std::int32_t la = quad(a).box.left, lb = quad(b).box.left;
+        const std::int32_t la = quad(a).ink.left, lb = quad(b).ink.left;
         return la < lb || (la == lb && a < b);
     });
     const std::size_t edge = static_cast<std::size_t>(atlasEdge_);
@@ -248,14 +259,14 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
         const GlyphQuad& a = quad(order[i]);
         for (std::size_t j = i; j-- > 0;) {
             const GlyphQuad& b = quad(order[j]);
-            if (b.box.left + widest <= a.box.left) break;  // no earlier box reaches a
-            if (b.box.left + b.box.width <= a.box.left) continue;
-            const std::int32_t y0 = std::max({a.box.top, b.box.top, top});
-            const std::int32_t y1 = std::min({a.box.top + a.box.height, b.box.top + b.box.height, bottom});
+            if (b.ink.left + widest <= a.ink.left) break;  // no earlier box reaches a
+            if (b.ink.left + b.ink.width <= a.ink.left) continue;
+            const std::int32_t y0 = std::max({a.ink.top, b.ink.top, top});
+            const std::int32_t y1 = std::min({a.ink.top + a.ink.height, b.ink.top + b.ink.height, bottom});
             if (y0 >= y1) continue;
             if (flag[order[i]] != 0 && flag[order[j]] != 0) continue;
             bool meet = !a.atRasterSize || !b.atRasterSize;
-            const std::int32_t x0 = a.box.left, x1 = std::min(a.box.left + a.box.width, b.box.left + b.box.width);
+            const std::int32_t x0 = a.ink.left, x1 = std::min(a.ink.left + a.ink.width, b.ink.left + b.ink.width);
             for (std::int32_t y = y0; y < y1 && !meet; ++y) {
                 const std::uint32_t* ta = texelAt(a, x0, y);
                 const std::uint32_t* tb = texelAt(b, x0, y);
@@ -284,8 +295,8 @@ void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker) {
     const std::int32_t bottom = top + kGlyphBandRows;
     auto blend = [&](std::uint32_t e, int pass) {
         const GlyphQuad& q = glyphQuads_[bandQuads_[e]];
-        const std::int32_t y0 = q.box.top > top ? q.box.top : top;
-        const std::int32_t boxBottom = q.box.top + q.box.height;
+        const std::int32_t y0 = q.ink.top > top ? q.ink.top : top;
+        const std::int32_t boxBottom = q.ink.top + q.ink.height;
         const std::int32_t y1 = boxBottom < bottom ? boxBottom : bottom;
         if (q.atRasterSize) {
             blendGlyphRows(q, y0, y1, pass);
@@ -307,16 +318,16 @@ void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker) {
             if (bandInkOverlap_[e] != 0) blend(e, pass);
 }
 
-// Rows [top, bottom) of a quad at its raster size.
+// Rows [top, bottom) of a quad at its raster size, the columns of its ink.
 void SoftwareRenderer::blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass) {
     if (top >= bottom) return;
     const std::size_t rowTexels = static_cast<std::size_t>(atlasEdge_);
     const GlyphRows rows{frame_.pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(frame_.stride) +
-                             static_cast<std::size_t>(q.box.left),
+                             static_cast<std::size_t>(q.ink.left),
                          static_cast<std::size_t>(frame_.stride),
                          atlas_.data() + static_cast<std::size_t>(q.texY + (top - q.y0)) * rowTexels +
-                             static_cast<std::size_t>(q.texX + (q.box.left - q.x0)),
-                         rowTexels, q.box.width, bottom - top};
+                             static_cast<std::size_t>(q.texX + (q.ink.left - q.x0)),
+                         rowTexels, q.ink.width, bottom - top};
     if (wideBlends_) {
         blendGlyphRowsWide(rows, pass, q.colour);
     } else {

@@ -21,6 +21,7 @@
 
 #include "platform/pixel_target.h"
 #include "render/renderer.h"
+#include "render/software/atlas_ink.h"
 #include "render/software/glyph_quad.h"
 #include "render/software/window_transform.h"
 
@@ -113,6 +114,7 @@ private:
 
     std::vector<std::uint32_t> atlas_;  // edge * edge coverage words laid out like pixels (0x00RRGGBB)
     std::int32_t atlasEdge_ = 0;
+    AtlasInk atlasInk_;  // where each bitmap of the atlas has ink
 
     std::vector<std::uint8_t> stencil_;  // polygon marks, one byte per frame pixel
     // Working storage of a flush, kept from flush to flush.
