@@ -83,10 +83,18 @@ void SoftwareRenderer::drawBatches(const QuadBatch& quads, const GlyphBatch& gly
 }
 
 // One band: its solid quads (with the clear of the pixels they leave, in a
-// first flush), then its glyph quads.
+// first flush), then its glyph quads; only the rows this frame draws.
 void SoftwareRenderer::drawBand(std::size_t band, int worker) {
-    fillSolidBand(band, worker);
-    blendGlyphBand(band, worker);
+    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
+    const std::int32_t bottom = std::min(top + kGlyphBandRows, frame_.height);
+    for (int i = 0; i < runs_.count; ++i) {
+        const PixelRect& run = runs_.runs[i];
+        const std::int32_t y0 = std::max(top, run.top);
+        const std::int32_t y1 = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, run.bottom()));
+        if (y0 >= y1) continue;
+        fillSolidBand(band, worker, y0, y1);
+        blendGlyphBand(band, worker, y0, y1);
+    }
 }
 
 // Every quad of the batch is a rectangle: corners top-left and bottom-right
@@ -189,12 +197,10 @@ void SoftwareRenderer::binQuads(std::size_t solidCount, std::size_t glyphCount) 
     }
 }
 
-// The band's solid quads in batch order, row by row. In a frame's first
-// flush the clear comes here too, for the pixels of the row no quad covers
-// (what the quads cover they would overwrite anyway).
-void SoftwareRenderer::fillSolidBand(std::size_t band, int worker) {
-    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
-    const std::int32_t bottom = std::min(top + kGlyphBandRows, frame_.height);
+// The band's solid quads in batch order, rows [top, bottom) of it, row by
+// row. In a frame's first flush the clear comes here too, for the pixels of
+// the row no quad covers (what the quads cover they would overwrite anyway).
+void SoftwareRenderer::fillSolidBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom) {
     const std::uint32_t first = bandSolidStart_[band], last = bandSolidStart_[band + 1];
     std::uint64_t* spans = scratch_[worker].spans.data();
     for (std::int32_t y = top; y < bottom; ++y) {
@@ -213,8 +219,7 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker) {
                 spans[at] = span;
             }
         }
-        // Rows a kept frame does not draw keep the last frame's pixels.
-        if (!clearInFlush_ || y < rows_.top || y >= rows_.bottom()) continue;
+        if (!clearInFlush_) continue;
         std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
         for (std::size_t i = 0; i < n; ++i) {
             const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
@@ -282,17 +287,15 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
     }
 }
 
-// The band's glyph quads. Each pixel must see the first passes of the quads
+// The band's glyph quads, rows [top, bottom) of it. Each pixel must see the first passes of the quads
 // inked there before their second passes, in batch order. Where only one
 // quad's ink lies (the others' texels there are zero, which leaves a pixel
 // as it is in both passes) its two passes run together in one sweep; the
 // quads whose ink meets another's keep the two passes, one after the other.
-void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker) {
+void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom) {
     const std::uint32_t first = bandStart_[band], last = bandStart_[band + 1];
     if (first == last) return;
     flagInkOverlaps(band, worker);
-    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
-    const std::int32_t bottom = top + kGlyphBandRows;
     auto blend = [&](std::uint32_t e, int pass) {
         const GlyphQuad& q = glyphQuads_[bandQuads_[e]];
         const std::int32_t y0 = q.ink.top > top ? q.ink.top : top;

@@ -51,11 +51,11 @@ public:
     void beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) override;
     void endFrame() override { resolveClear(); }
     bool keepsFrames() const override { return true; }
-    void limitNextFrame(const PixelRect& rows) override {
+    void limitNextFrame(const RowRuns& rows) override {
         limit_ = rows;
         limited_ = true;
     }
-    PixelRect drawnRows() const override { return rows_; }
+    RowRuns drawnRows() const override { return runs_; }
     void drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) override;
     void drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) override;
     void drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
@@ -81,9 +81,10 @@ private:
         if (clearPending_) clearFrame();
     }
     void clearFrame();
-    // Whatever may be drawn this frame: the whole frame, or the rows a kept
-    // frame redraws (limitNextFrame).
-    PixelRect frameRect() const { return rows_; }
+    // Whatever may be drawn this frame: the whole frame, or the span of the
+    // rows a kept frame redraws (limitNextFrame); only rows of runs_ are
+    // written.
+    PixelRect frameRect() const { return span_; }
     PixelRect rectanglePixels(float x0, float y0, float x1, float y1, const PixelRect& clip) const;
     void fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel, const PixelRect& clip);
     void fillOutline(const struct ConvexOutline& outline, std::uint32_t pixel, const PixelRect& clip);
@@ -91,8 +92,8 @@ private:
     std::size_t decodeSolidQuads(const QuadBatch& batch);
     std::size_t decodeGlyphQuads(const GlyphBatch& batch);
     void binQuads(std::size_t solidCount, std::size_t glyphCount);
-    void fillSolidBand(std::size_t band, int worker);
-    void blendGlyphBand(std::size_t band, int worker);
+    void fillSolidBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
+    void blendGlyphBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
     void flagInkOverlaps(std::size_t band, int worker);
     void blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
     void blendScaledGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
@@ -107,8 +108,9 @@ private:
     bool clearPending_ = false;       // beginFrame's clear not done yet
     std::uint32_t clearPixel_ = 0;    // what it clears to
     PixelRect clip_;                  // what may be drawn: frameRect(), cut by the scissor box when one is on
-    PixelRect rows_;                  // the rows this frame draws, full width
-    PixelRect limit_;                 // limitNextFrame's rows, when limited_
+    RowRuns runs_;                    // the rows this frame draws, full width
+    PixelRect span_;                  // from the first of them to the last
+    RowRuns limit_;                   // limitNextFrame's rows, when limited_
     bool limited_ = false;
     PixelTarget last_;                // the memory the last frame was drawn into
 
