@@ -194,22 +194,33 @@ void SoftwareRenderer::binQuads(std::size_t solidCount, std::size_t glyphCount) 
     for (BandScratch& s : scratch_) {
         if (s.order.size() < mostGlyphs) s.order.resize(mostGlyphs);
         if (s.spans.size() < mostSolids) s.spans.resize(mostSolids);
+        if (s.live.size() < mostSolids) s.live.resize(mostSolids);
     }
 }
 
 // The band's solid quads in batch order, rows [top, bottom) of it, row by
 // row. In a frame's first flush the clear comes here too, for the pixels of
 // the row no quad covers (what the quads cover they would overwrite anyway).
+// Rows between two quad edges hold the same quads: their list (and in a
+// first flush their spans in order of left edges) is made once for them.
 void SoftwareRenderer::fillSolidBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom) {
     const std::uint32_t first = bandSolidStart_[band], last = bandSolidStart_[band + 1];
+    if (first == last && !clearInFlush_) return;
     std::uint64_t* spans = scratch_[worker].spans.data();
-    for (std::int32_t y = top; y < bottom; ++y) {
-        std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        std::size_t n = 0;
+    const SolidQuad** live = scratch_[worker].live.data();
+    for (std::int32_t y = top; y < bottom;) {
+        std::int32_t next = bottom;
+        std::size_t n = 0, m = 0;
         for (std::uint32_t e = first; e < last; ++e) {
             const SolidQuad& q = solidQuads_[bandSolids_[e]];
-            if (y < q.box.top || y >= q.box.top + q.box.height) continue;
-            fillPixels(row + q.box.left, static_cast<std::size_t>(q.box.width), q.pixel);
+            const std::int32_t qBottom = q.box.top + q.box.height;
+            if (q.box.top > y) {
+                next = std::min(next, q.box.top);
+                continue;
+            }
+            if (qBottom <= y) continue;
+            next = std::min(next, qBottom);
+            live[m++] = &q;
             if (clearInFlush_) {
                 // Sorted by left edge as they come (insertion: a row holds few).
                 const std::uint64_t span = (std::uint64_t(std::uint32_t(q.box.left)) << 32) |
@@ -219,16 +230,22 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker, std::int32_t 
                 spans[at] = span;
             }
         }
-        if (!clearInFlush_) continue;
-        std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
-            const std::int32_t right = static_cast<std::int32_t>(spans[i] & 0xFFFFFFFFu);
-            if (left > covered) fillPixels(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
-            if (right > covered) covered = right;
+        for (; y < next; ++y) {
+            std::uint32_t* row =
+                frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
+            for (std::size_t i = 0; i < m; ++i)
+                fillPixels(row + live[i]->box.left, static_cast<std::size_t>(live[i]->box.width), live[i]->pixel);
+            if (!clearInFlush_) continue;
+            std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
+                const std::int32_t right = static_cast<std::int32_t>(spans[i] & 0xFFFFFFFFu);
+                if (left > covered) fillPixels(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
+                if (right > covered) covered = right;
+            }
+            if (covered < frame_.width)
+                fillPixels(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
         }
-        if (covered < frame_.width)
-            fillPixels(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
     }
 }
 

@@ -134,10 +134,12 @@ private:
     std::vector<std::uint32_t> bandFill_;
     bool clearInFlush_ = false;       // this flush clears what its solid quads leave
     bool wideBlends_ = false;         // this flush blends with glyph_blend_wide.h
-    // Per worker: a band's entries in order of their left edges, and a row's spans.
+    // Per worker: a band's entries in order of their left edges, and the
+    // solid quads of a run of rows and their spans.
     struct BandScratch {
         std::vector<std::uint32_t> order;
         std::vector<std::uint64_t> spans;
+        std::vector<const SolidQuad*> live;
     };
     BandScratch scratch_[2];
 };
