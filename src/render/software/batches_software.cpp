@@ -123,6 +123,8 @@ std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     const float* p = batch.positions.data();
     const float* t = batch.texcoords.data();
     const float* k = batch.colours.data();
+    SecondPassColour colour{GlyphColour{}};
+    float lastColour[3] = {-1.0f, -1.0f, -1.0f};  // channels of -1 give the zero colour it starts with
     for (std::size_t i = 0; i < n; ++i, p += 8, t += 8, k += 12) {
         GlyphQuad& q = glyphQuads_[kept];
         if (atRasterSize(p, t, atlasEdge_, clip_, q)) {
@@ -143,7 +145,12 @@ std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
             q.colours = k;
         }
         if (q.ink.empty()) continue;
-        q.colour = SecondPassColour(GlyphColour{channelByte(k[0]), channelByte(k[1]), channelByte(k[2])});
+        // A text's glyphs share their colour: converted once per change.
+        if (std::memcmp(k, lastColour, sizeof lastColour) != 0) {
+            std::memcpy(lastColour, k, sizeof lastColour);
+            colour = SecondPassColour(GlyphColour{channelByte(k[0]), channelByte(k[1]), channelByte(k[2])});
+        }
+        q.colour = colour;
         ++kept;
     }
     return kept;
