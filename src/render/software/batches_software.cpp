@@ -266,19 +266,19 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
     const std::int32_t bottom = top + kGlyphBandRows;
     const std::uint32_t first = bandStart_[band], last = bandStart_[band + 1];
     const std::size_t n = last - first;
-    std::uint32_t* order = scratch_[worker].order.data();
+    // Sorted as plain integers: the left edge (inside the frame, so not
+    // negative) above the entry, which breaks ties in batch order.
+    std::uint64_t* order = scratch_[worker].order.data();
     std::uint8_t* flag = bandInkOverlap_.data();
     std::int32_t widest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        order[i] = first + static_cast<std::uint32_t>(i);
+        const PixelRect& ink = glyphQuads_[bandQuads_[first + i]].ink;
+        order[i] = std::uint64_t(std::uint32_t(ink.left)) << 32 | (first + static_cast<std::uint32_t>(i));
         flag[first + i] = 0;
-        widest = std::max(widest, glyphQuads_[bandQuads_[first + i]].ink.width);
+        widest = std::max(widest, ink.width);
     }
-    auto quad = [&](std::uint32_t e) -> const GlyphQuad& { return glyphQuads_[bandQuads_[e]]; };
-    std::sort(order, order + n, [&](std::uint32_t a, std::uint32_t b) {
-        const std::int32_t la = quad(a).ink.left, lb = quad(b).ink.left;
-        return la < lb || (la == lb && a < b);
-    });
+    auto quad = [&](std::uint64_t key) -> const GlyphQuad& { return glyphQuads_[bandQuads_[std::uint32_t(key)]]; };
+    std::sort(order, order + n);
     const std::size_t edge = static_cast<std::size_t>(atlasEdge_);
     auto texelAt = [&](const GlyphQuad& q, std::int32_t x, std::int32_t y) {
         return atlas_.data() + static_cast<std::size_t>(q.texY + (y - q.y0)) * edge +
@@ -293,7 +293,8 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
             const std::int32_t y0 = std::max({a.ink.top, b.ink.top, top});
             const std::int32_t y1 = std::min({a.ink.top + a.ink.height, b.ink.top + b.ink.height, bottom});
             if (y0 >= y1) continue;
-            if (flag[order[i]] != 0 && flag[order[j]] != 0) continue;
+            const std::uint32_t ea = std::uint32_t(order[i]), eb = std::uint32_t(order[j]);
+            if (flag[ea] != 0 && flag[eb] != 0) continue;
             bool meet = !a.atRasterSize || !b.atRasterSize;
             const std::int32_t x0 = a.ink.left, x1 = std::min(a.ink.left + a.ink.width, b.ink.left + b.ink.width);
             for (std::int32_t y = y0; y < y1 && !meet; ++y) {
@@ -306,7 +307,7 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
                     }
                 }
             }
-            if (meet) flag[order[i]] = flag[order[j]] = 1;
+            if (meet) flag[ea] = flag[eb] = 1;
         }
     }
 }

@@ -137,7 +137,7 @@ private:
     // Per worker: a band's entries in order of their left edges, and the
     // solid quads of a run of rows and their spans.
     struct BandScratch {
-        std::vector<std::uint32_t> order;
+        std::vector<std::uint64_t> order;
         std::vector<std::uint64_t> spans;
         std::vector<const SolidQuad*> live;
     };
