@@ -63,6 +63,61 @@ TEST(SoftwareRenderer, UsesItsOwnBufferWhenTheTargetSizeDiffers) {
     EXPECT_EQ(r.target().pixels, b.words.data());
 }
 
+// A kept frame limited to runs of rows draws those rows and no other, by
+// every kind of drawing, however many runs it is given (more than a list
+// holds are merged, so a few rows between them may be drawn too).
+TEST(SoftwareRenderer, AKeptFrameDrawsOnlyItsRunsOfRows) {
+    constexpr int kWidth = 8, kHeight = 300;
+    constexpr std::uint32_t kOld = 0xFF111111u, kBackground = 0xFF222222u, kInk = 0xFF333333u;
+    const std::pair<int, int> asked[] = {{2, 3},    {10, 4},   {30, 2},   {36, 5},  {70, 1},  {90, 10},
+                                         {120, 3},  {160, 2},  {165, 2},  {200, 20}, {250, 5}, {290, 10}};
+    enum class Kind { Clear, SolidQuads, Rectangle, Line, Polygon };
+    for (Kind kind : {Kind::Clear, Kind::SolidQuads, Kind::Rectangle, Kind::Line, Kind::Polygon}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        SoftwareRenderer r;
+        r.beginFrame(kWidth, kHeight, 0x111111);
+        r.endFrame();
+        glsurface::RowRuns runs;
+        for (auto [top, height] : asked) runs.add(kWidth, top, top + height);
+        r.limitNextFrame(runs);
+        r.beginFrame(kWidth, kHeight, 0x222222);
+        glsurface::clearBatches();
+        glsurface::DrawStats stats;
+        const float w = kWidth, h = kHeight;
+        switch (kind) {
+            case Kind::Clear: break;
+            case Kind::SolidQuads: {
+                glsurface::QuadBatch& quads = glsurface::quadBatch();
+                quads.positions.append({0, 0, w, 0, w, h, 0, h});
+                const float c[3] = {0x33 / 255.0f, 0x33 / 255.0f, 0x33 / 255.0f};
+                for (int v = 0; v < 4; ++v) quads.colours.append(c, 3);
+                glsurface::flushBatches(r, stats);
+                break;
+            }
+            case Kind::Rectangle: r.drawRectangle(0, 0, w, h, 0x333333, -1, 0); break;
+            case Kind::Line: r.drawLine(w / 2, -10, w / 2, h + 10, 4, 0x333333); break;
+            case Kind::Polygon: {
+                const float points[] = {-1, -1, w + 1, -1, w + 1, h + 1, -1, h + 1};
+                r.fillPolygon(points, 4, 0x333333);
+                break;
+            }
+        }
+        r.endFrame();
+        const glsurface::RowRuns drawn = r.drawnRows();
+        EXPECT_LE(drawn.count, glsurface::kMostRowRuns);
+        const std::uint32_t* pixels = r.target().pixels;
+        for (int y = 0; y < kHeight; ++y) {
+            bool wanted = false;
+            for (auto [top, height] : asked) wanted = wanted || (y >= top && y < top + height);
+            const std::uint32_t got = pixels[static_cast<std::size_t>(y) * kWidth + kWidth / 2];
+            if (wanted) {
+                EXPECT_TRUE(drawn.holdsRow(y)) << "row " << y << " was asked for";
+            }
+            EXPECT_EQ(got, drawn.holdsRow(y) ? (kind == Kind::Clear ? kBackground : kInk) : kOld) << "row " << y;
+        }
+    }
+}
+
 TEST(SoftwareRenderer, WithoutATargetItDrawsIntoItsOwnBuffer) {
     SoftwareRenderer r;
     r.beginFrame(4, 4, -1);
