@@ -275,6 +275,25 @@ TEST(BlendRounding, WideRowsGiveThePortableBytes) {
     }
 }
 
+// The second pass of the wide rows for every coverage byte and colour byte,
+// on a black pixel (the product alone) and on a grey one (with the
+// saturating add), against the portable rows.
+TEST(BlendRounding, WideSecondPassGivesThePortableBytesForEveryPair) {
+    glsurface::allowWideGlyphBlends(true);
+    if (!glsurface::wideGlyphBlends()) GTEST_SKIP() << "this processor has no wide rows";
+    std::vector<std::uint32_t> texels(256);
+    for (std::uint32_t t = 0; t < 256; ++t) texels[t] = t << 16 | (255 - t) << 8 | t;
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        const glsurface::SecondPassColour colour(glsurface::GlyphColour{c, 255 - c, c ^ 0x5A});
+        for (std::uint32_t background : {0xFF000000u, 0xFF808080u}) {
+            std::vector<std::uint32_t> wide(256, background), portable(256, background);
+            glsurface::blendGlyphRowsWide({wide.data(), 256, texels.data(), 256, 256, 1}, 1, colour);
+            glsurface::blendGlyphRowsPortable({portable.data(), 256, texels.data(), 256, 256, 1}, 1, colour);
+            ASSERT_EQ(wide, portable) << "colour byte " << c << ", background " << std::hex << background;
+        }
+    }
+}
+
 // Where the table came from: the OpenGL renderer on llvmpipe draws it again.
 TEST(BlendRounding, TheOpenGlRendererOnLlvmpipeDrawsTheMeasuredBytes) {
     glsurface::test::TextSurface s(kWidth, kHeight);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "render/batches.h"
@@ -60,6 +61,61 @@ TEST(SoftwareRenderer, UsesItsOwnBufferWhenTheTargetSizeDiffers) {
     EXPECT_EQ(r.target().pixels, own);
     r.beginFrame(5, 3, 0);
     EXPECT_EQ(r.target().pixels, b.words.data());
+}
+
+// A kept frame limited to runs of rows draws those rows and no other, by
+// every kind of drawing, however many runs it is given (more than a list
+// holds are merged, so a few rows between them may be drawn too).
+TEST(SoftwareRenderer, AKeptFrameDrawsOnlyItsRunsOfRows) {
+    constexpr int kWidth = 8, kHeight = 300;
+    constexpr std::uint32_t kOld = 0xFF111111u, kBackground = 0xFF222222u, kInk = 0xFF333333u;
+    const std::pair<int, int> asked[] = {{2, 3},    {10, 4},   {30, 2},   {36, 5},  {70, 1},  {90, 10},
+                                         {120, 3},  {160, 2},  {165, 2},  {200, 20}, {250, 5}, {290, 10}};
+    enum class Kind { Clear, SolidQuads, Rectangle, Line, Polygon };
+    for (Kind kind : {Kind::Clear, Kind::SolidQuads, Kind::Rectangle, Kind::Line, Kind::Polygon}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        SoftwareRenderer r;
+        r.beginFrame(kWidth, kHeight, 0x111111);
+        r.endFrame();
+        glsurface::RowRuns runs;
+        for (auto [top, height] : asked) runs.add(kWidth, top, top + height);
+        r.limitNextFrame(runs);
+        r.beginFrame(kWidth, kHeight, 0x222222);
+        glsurface::clearBatches();
+        glsurface::DrawStats stats;
+        const float w = kWidth, h = kHeight;
+        switch (kind) {
+            case Kind::Clear: break;
+            case Kind::SolidQuads: {
+                glsurface::QuadBatch& quads = glsurface::quadBatch();
+                quads.positions.append({0, 0, w, 0, w, h, 0, h});
+                const float c[3] = {0x33 / 255.0f, 0x33 / 255.0f, 0x33 / 255.0f};
+                for (int v = 0; v < 4; ++v) quads.colours.append(c, 3);
+                glsurface::flushBatches(r, stats);
+                break;
+            }
+            case Kind::Rectangle: r.drawRectangle(0, 0, w, h, 0x333333, -1, 0); break;
+            case Kind::Line: r.drawLine(w / 2, -10, w / 2, h + 10, 4, 0x333333); break;
+            case Kind::Polygon: {
+                const float points[] = {-1, -1, w + 1, -1, w + 1, h + 1, -1, h + 1};
+                r.fillPolygon(points, 4, 0x333333);
+                break;
+            }
+        }
+        r.endFrame();
+        const glsurface::RowRuns drawn = r.drawnRows();
+        EXPECT_LE(drawn.count, glsurface::kMostRowRuns);
+        const std::uint32_t* pixels = r.target().pixels;
+        for (int y = 0; y < kHeight; ++y) {
+            bool wanted = false;
+            for (auto [top, height] : asked) wanted = wanted || (y >= top && y < top + height);
+            const std::uint32_t got = pixels[static_cast<std::size_t>(y) * kWidth + kWidth / 2];
+            if (wanted) {
+                EXPECT_TRUE(drawn.holdsRow(y)) << "row " << y << " was asked for";
+            }
+            EXPECT_EQ(got, drawn.holdsRow(y) ? (kind == Kind::Clear ? kBackground : kInk) : kOld) << "row " << y;
+        }
+    }
 }
 
 TEST(SoftwareRenderer, WithoutATargetItDrawsIntoItsOwnBuffer) {
@@ -153,6 +209,85 @@ TEST(SoftwareRenderer, GlyphQuadBlendsEachChannelByTheMeasuredRules) {
     EXPECT_EQ(stats.drawCalls, 2u);
 }
 
+
+// The renderer skips the texels of a bitmap that hold no ink, as found when
+// the bitmap was uploaded. Whatever later uploads put into a quad's texels
+// must still be drawn: each case uploads full-coverage texels (the pixel
+// then takes the glyph's colour exactly) and draws one quad; the reference
+// is a plain model of the atlas, written by the same uploads.
+TEST(SoftwareRenderer, GlyphQuadsDrawEveryInkedTexelWhateverWasUploadedBefore) {
+    struct Upload {
+        int x, y, width, height;
+        std::vector<std::pair<int, int>> ink;  // inked texels, relative to (x, y)
+        bool wipeFirst;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Upload> uploads;
+        int texX, texY, width, height;  // the quad's texels, drawn with its top-left at pixel (1, 1)
+    };
+    const Case cases[] = {
+        {"one bitmap, ink in the middle", {{2, 2, 5, 4, {{2, 1}, {3, 2}}, false}}, 2, 2, 5, 4},
+        {"margins only", {{0, 0, 4, 3, {{0, 0}, {3, 2}}, false}}, 0, 0, 4, 3},
+        {"no ink at all", {{0, 0, 3, 3, {}, false}}, 0, 0, 3, 3},
+        {"the same corner again after a wipe, ink elsewhere",
+         {{0, 0, 5, 4, {{1, 1}}, false}, {0, 0, 5, 4, {{4, 3}, {0, 3}}, true}}, 0, 0, 5, 4},
+        {"the same corner again without a wipe", {{0, 0, 5, 4, {{1, 1}}, false}, {0, 0, 5, 4, {{4, 0}}, false}}, 0, 0,
+         5, 4},
+        {"a later bitmap overlapping, ink in the first one's blank part",
+         {{0, 0, 6, 4, {{1, 1}}, false}, {3, 2, 4, 4, {{0, 0}, {2, 1}}, false}}, 0, 0, 6, 4},
+        {"a later bitmap inside, ink in the first one's blank part",
+         {{0, 0, 6, 5, {{0, 0}}, false}, {2, 2, 2, 2, {{1, 1}}, false}}, 0, 0, 6, 5},
+        {"a quad over two bitmaps side by side",
+         {{0, 0, 3, 3, {{1, 1}}, false}, {3, 0, 3, 3, {{2, 2}}, false}}, 0, 0, 6, 3},
+        {"a quad over part of a bitmap", {{0, 0, 6, 6, {{4, 4}, {1, 1}}, false}}, 1, 1, 4, 4},
+    };
+    constexpr int kEdge = 16, kFrame = 10;
+    constexpr std::uint32_t kBackground = 0x204060, kGlyph = 0xFFC08010u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoftwareRenderer r;
+        r.createAtlas(kEdge);
+        std::vector<bool> model(kEdge * kEdge, false);
+        for (const Upload& u : c.uploads) {
+            if (u.wipeFirst) {
+                r.wipeAtlas();
+                model.assign(model.size(), false);
+            }
+            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(u.width) * u.height * 3, 0);
+            for (int j = 0; j < u.height; ++j)
+                for (int i = 0; i < u.width; ++i) model[(u.y + j) * kEdge + u.x + i] = false;
+            for (auto [i, j] : u.ink) {
+                for (int ch = 0; ch < 3; ++ch) rgb[(static_cast<std::size_t>(j) * u.width + i) * 3 + ch] = 255;
+                model[(u.y + j) * kEdge + u.x + i] = true;
+            }
+            r.uploadGlyph(u.x, u.y, u.width, u.height, rgb.data());
+        }
+        r.beginFrame(kFrame, kFrame, kBackground);
+        glsurface::clearBatches();
+        glsurface::GlyphBatch& glyphs = glsurface::glyphBatch();
+        const float x0 = 1, y0 = 1, x1 = 1.0f + c.width, y1 = 1.0f + c.height;
+        const float e = kEdge, u0 = c.texX / e, v0 = c.texY / e, u1 = (c.texX + c.width) / e,
+                    v1 = (c.texY + c.height) / e;
+        glyphs.positions.append({x0, y0, x1, y0, x1, y1, x0, y1});
+        glyphs.texcoords.append({u0, v0, u1, v0, u1, v1, u0, v1});
+        const float colour[3] = {0xC0 / 255.0f, 0x80 / 255.0f, 0x10 / 255.0f};
+        for (int v = 0; v < 4; ++v) glyphs.colours.append(colour, 3);
+        glsurface::DrawStats stats;
+        glsurface::flushBatches(r, stats);
+        Buffer out(kFrame, kFrame, kFrame);
+        r.readPixels(0, 0, kFrame, kFrame, reinterpret_cast<std::uint8_t*>(out.words.data()), kFrame * 4u,
+                     PixelOrder::Bgra);
+        for (int y = 0; y < kFrame; ++y) {
+            for (int x = 0; x < kFrame; ++x) {
+                const int tx = c.texX + x - 1, ty = c.texY + y - 1;
+                const bool inQuad = x >= 1 && y >= 1 && x < 1 + c.width && y < 1 + c.height;
+                const bool inked = inQuad && model[ty * kEdge + tx];
+                EXPECT_EQ(out.at(x, y), inked ? kGlyph : 0xFF000000u | kBackground) << "pixel " << x << ", " << y;
+            }
+        }
+    }
+}
 }  // namespace
 
 namespace {

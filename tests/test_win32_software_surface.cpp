@@ -166,8 +166,8 @@ namespace {
 // A surface that keeps its frames against a probe drawing every frame whole
 // (same history of fonts and atlas): after each frame of a seeded sequence of
 // edits, the kept frame in memory and the screen (GDI read-back) equal the
-// whole redraw; unchanged frames put nothing, and WM_PAINT still repaints the
-// kept frame.
+// whole redraw; some frames put runs of rows apart, unchanged frames put
+// nothing, and WM_PAINT still repaints the kept frame.
 TEST(Win32SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
     const std::vector<glsurface::test::DamageFrame> frames = glsurface::test::damageSequence(1, 40);
     HostWindow& host = glsurface::test::sharedHost();
@@ -177,7 +177,7 @@ TEST(Win32SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
     ASSERT_TRUE(
         glsurface::createSurfaceWindow(whole, 0, frames[0].width, frames[0].height, false, SurfaceKind::Software));
     ASSERT_TRUE(kept.damage.tracking);
-    int partial = 0, nothing = 0;
+    int partial = 0, nothing = 0, apart = 0;
     std::vector<std::uint8_t> expected;
     for (std::size_t f = 0; f < frames.size(); ++f) {
         const glsurface::test::DamageFrame& frame = frames[f];
@@ -199,6 +199,7 @@ TEST(Win32SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
         } else {
             EXPECT_EQ(platform::softwarePutCount(), puts + 1);
             if (rows.height < frame.height) ++partial;
+            if (kept.damage.lastRuns.count > 1) ++apart;
         }
         const std::size_t bytes = static_cast<std::size_t>(frame.width) * frame.height * 4;
         std::vector<std::uint8_t> got(bytes);
@@ -215,6 +216,7 @@ TEST(Win32SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
     }
     EXPECT_GT(partial, 3) << "frames that put part of the window";
     EXPECT_GT(nothing, 1) << "frames that put nothing";
+    EXPECT_GT(apart, 0) << "frames that put runs of rows apart";
 
     // The window loses its pixels: WM_PAINT puts the kept frame back.
     const glsurface::test::DamageFrame& last = frames.back();

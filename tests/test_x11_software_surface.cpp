@@ -167,7 +167,8 @@ TEST_F(X11SoftwareSurface, HostDestroyingItsWindowFirstDoesNotEndTheProcess) {
 // frame whole (same history of fonts and atlas): after each frame of a
 // seeded sequence of edits, the kept frame in memory and the window equal
 // the whole redraw pixel for pixel, over MIT-SHM and XPutImage; some frames
-// put only part of the window, unchanged ones none.
+// put only part of the window (some of them runs of rows apart), unchanged
+// ones none.
 TEST_F(X11SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
     for (Path path : {Path::SharedMemory, Path::PutImage}) {
         for (std::uint32_t seed : {1u, 2u}) {
@@ -182,7 +183,7 @@ TEST_F(X11SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
             ASSERT_TRUE(kept.damage.tracking);
             ASSERT_FALSE(whole.damage.tracking);
             const Window w = surfaceWindow();
-            int partial = 0, nothing = 0;
+            int partial = 0, nothing = 0, apart = 0;
             for (std::size_t f = 0; f < frames.size(); ++f) {
                 const glsurface::test::DamageFrame& frame = frames[f];
                 SCOPED_TRACE("frame " + std::to_string(f) + ": " + frame.edit);
@@ -205,6 +206,7 @@ TEST_F(X11SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
                 } else {
                     EXPECT_EQ(platform::softwarePutCount(), puts + 1);
                     if (rows.height < frame.height) ++partial;
+                    if (kept.damage.lastRuns.count > 1) ++apart;
                 }
                 const std::size_t bytes = static_cast<std::size_t>(frame.width) * frame.height * 4;
                 std::vector<std::uint8_t> expected(bytes), got(bytes);
@@ -224,6 +226,7 @@ TEST_F(X11SoftwareSurface, KeptFramesEqualWholeRedrawsAfterEveryEdit) {
             }
             EXPECT_GT(partial, 5) << "frames that put part of the window";
             EXPECT_GT(nothing, 1) << "frames that put nothing";
+            EXPECT_GT(apart, 0) << "frames that drew and put runs of rows apart";
             glsurface::releaseSurfaceObjects(kept);
             glsurface::releaseSurfaceObjects(whole);
         }

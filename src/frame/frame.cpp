@@ -278,7 +278,7 @@ void executeCommandsIn(Surface& surface, const std::uint8_t* stream, std::uint64
             if (walk.recordBands && index < walk.recordCount) {
                 const std::int32_t first = walk.recordBands[2 * index], last = walk.recordBands[2 * index + 1];
                 ++index;
-                if (first > walk.lastBand || last < walk.firstBand) {
+                if (first <= last && walk.drawnBefore[last + 1] == walk.drawnBefore[first]) {
                     // No pixel of it is drawn: only its flush keeps its place.
                     if (flushesBatches(record)) flushBatches(*surface.renderer, surface.stats);
                     continue;
@@ -293,9 +293,8 @@ void executeCommandsIn(Surface& surface, const std::uint8_t* stream, std::uint64
 }
 
 // The frame of a surface that keeps its frames: the pre-pass also signs the
-// bands (frame/frame_damage.h); then only the rows from the first to the
-// last changed band are cleared and drawn, while every record is still
-// walked, so fonts, atlas and statistics go exactly as in a whole frame.
+// bands (frame/frame_damage.h); then only the runs of changed bands are
+// cleared and drawn, and records that reach none of them are passed over.
 void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t length, std::int32_t background) {
     FrameDamage& damage = surface.damage;
     Renderer& renderer = *surface.renderer;
@@ -329,10 +328,9 @@ void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t l
     // A wipe reorders drawing and, like a font evicted with its glyphs, may
     // give glyphs new bitmaps: all of it.
     const bool all = !prepared || surface.stats.atlasResets != 0 || surface.fonts.evictions != evictionsBefore;
-    const PixelRect rows = damagedRows(damage, surface.width, surface.height, state, all);
-    renderer.limitNextFrame(rows);
+    renderer.limitNextFrame(damagedRows(damage, surface.width, surface.height, state, all));
     renderer.beginFrame(surface.width, surface.height, background);
-    damage.lastRows = renderer.drawnRows();
+    noteDrawnRows(damage, renderer.drawnRows(), surface.height);
     if (damage.lastRows.empty()) {
         // Nothing changed. The pre-pass found every glyph and font already
         // made, so walking the records would only look them up again and
@@ -343,21 +341,21 @@ void drawKeptFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t l
     }
     const std::uint32_t resetsBefore = surface.stats.atlasResets;
     FrameWalk start;
-    if (prepared && damage.lastRows.height < surface.height) {
+    const bool everyRow = damage.lastRuns.count == 1 && damage.lastRows.height >= surface.height;
+    if (prepared && !everyRow) {
         start.recordBands = damage.recordBands.data();
         start.recordCount = damage.recordBands.size() / 2;
-        start.firstBand = damage.lastRows.top / kDamageBandRows;
-        start.lastBand = static_cast<std::int32_t>((damage.lastRows.bottom() - 1) / kDamageBandRows);
+        start.drawnBefore = damage.drawnBefore.data();
     }
     executeCommandsIn(surface, stream, length, start);
     const bool changedWhileDrawing =
         surface.stats.atlasResets != resetsBefore || surface.fonts.evictions != evictionsBefore;
-    if (changedWhileDrawing && damage.lastRows.height < surface.height) {
+    if (changedWhileDrawing && !everyRow) {
         // Every glyph was looked up before drawing, so the walk should find
         // them all; should it wipe or evict anyway, the rows kept may no
         // longer match: the whole frame again.
         renderer.beginFrame(surface.width, surface.height, background);
-        damage.lastRows = renderer.drawnRows();
+        noteDrawnRows(damage, renderer.drawnRows(), surface.height);
         executeCommands(surface, stream, length);
     }
     damage.valid = prepared && surface.stats.atlasResets == 0 && !surface.atlas.shrankThisFrame &&
@@ -404,7 +402,8 @@ void drawFrame(Surface& surface, const std::uint8_t* stream, std::uint64_t lengt
     beginFrame(surface, background);
     prepareGlyphs(surface, stream, length);
     executeCommands(surface, stream, length);
-    surface.damage.lastRows = PixelRect{0, 0, surface.width, surface.height};
+    surface.damage.lastRuns = RowRuns::all(surface.width, surface.height);
+    surface.damage.lastRows = surface.damage.lastRuns.span();
 }
 
 }  // namespace glsurface

@@ -58,26 +58,33 @@ void addRecordToBands(FrameDamage& damage, std::uint64_t recordHash, bool flushe
     }
 }
 
-PixelRect damagedRows(FrameDamage& damage, std::int32_t width, std::int32_t height, std::uint64_t state, bool all) {
+RowRuns damagedRows(FrameDamage& damage, std::int32_t width, std::int32_t height, std::uint64_t state, bool all) {
     const std::size_t bands = damage.next.size();
     if (!damage.valid || damage.keptState != state || damage.kept.size() != bands) all = true;
-    std::size_t first = bands, last = 0;
-    if (all) {
-        first = 0;
-        last = bands == 0 ? 0 : bands - 1;
-    } else {
-        for (std::size_t b = 0; b < bands; ++b) {
-            if (damage.next[b] == damage.kept[b]) continue;
-            if (first == bands) first = b;
-            last = b;
-        }
+    RowRuns runs;
+    for (std::size_t b = 0; b < bands; ++b) {
+        if (!all && damage.next[b] == damage.kept[b]) continue;
+        const std::int64_t top = static_cast<std::int64_t>(b) * kDamageBandRows;
+        const std::int64_t bottom = top + kDamageBandRows;
+        runs.add(width, static_cast<std::int32_t>(top), bottom < height ? bottom : height);
     }
     damage.kept.swap(damage.next);
     damage.keptState = state;
-    if (first == bands) return PixelRect{0, 0, width, 0};
-    const std::int64_t top = static_cast<std::int64_t>(first) * kDamageBandRows;
-    const std::int64_t bottom = static_cast<std::int64_t>(last + 1) * kDamageBandRows;
-    return rectFromEdges(0, static_cast<std::int32_t>(top), width, bottom < height ? bottom : height);
+    return runs;
+}
+
+void noteDrawnRows(FrameDamage& damage, const RowRuns& rows, std::int32_t height) {
+    damage.lastRuns = rows;
+    damage.lastRows = rows.span();
+    const std::size_t bands = static_cast<std::size_t>((height + kDamageBandRows - 1) / kDamageBandRows);
+    damage.drawnBefore.assign(bands + 1, 0);  // allocates only when the height changes
+    for (std::size_t b = 0; b < bands; ++b) {
+        const std::int32_t top = static_cast<std::int32_t>(b) * kDamageBandRows;
+        bool drawn = false;
+        for (int i = 0; i < rows.count && !drawn; ++i)
+            drawn = rows.runs[i].top < top + kDamageBandRows && rows.runs[i].bottom() > top;
+        damage.drawnBefore[b + 1] = damage.drawnBefore[b] + (drawn ? 1 : 0);
+    }
 }
 
 }  // namespace glsurface

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "render/pixel_rect.h"
+#include "render/row_runs.h"
 
 namespace glsurface {
 
@@ -39,7 +40,11 @@ struct FrameDamage {
     // can reach (first above last: none), for the walk to pass over records
     // that cannot reach the rows drawn.
     std::vector<std::int32_t> recordBands;
-    PixelRect lastRows;  // the rows the last frame drew and put (full width; empty: none)
+    // Per band, and one more: how many bands above it the frame draws, for
+    // the walk to tell whether a record reaches any (sized with the bands).
+    std::vector<std::int32_t> drawnBefore;
+    RowRuns lastRuns;    // the rows the last frame drew and put
+    PixelRect lastRows;  // from the first of them to the last (full width; empty: none)
 };
 
 // The 64-bit mixer: a bijection, so chaining through it loses nothing.
@@ -64,9 +69,14 @@ void startBandSignatures(FrameDamage& damage, std::int32_t height);
 void addRecordToBands(FrameDamage& damage, std::uint64_t recordHash, bool flushes, bool touches, float top,
                       float bottom);
 
-// The rows to draw: from the first to the last band whose signature
-// differs from the kept frame's (every row when `all`), full width; then
-// keeps this frame's signatures and `state` for the next frame.
-PixelRect damagedRows(FrameDamage& damage, std::int32_t width, std::int32_t height, std::uint64_t state, bool all);
+// The rows to draw: each run of bands whose signatures differ from the kept
+// frame's (every row when `all`), full width, at most kMostRowRuns runs (more
+// are merged across their smallest gaps); then keeps this frame's signatures
+// and `state` for the next frame.
+RowRuns damagedRows(FrameDamage& damage, std::int32_t width, std::int32_t height, std::uint64_t state, bool all);
+
+// Notes the rows the renderer draws this frame (lastRuns, lastRows) and
+// which bands they reach (drawnBefore).
+void noteDrawnRows(FrameDamage& damage, const RowRuns& rows, std::int32_t height);
 
 }  // namespace glsurface

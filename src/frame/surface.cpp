@@ -58,10 +58,15 @@ PixelTarget memoryFramePixels(Surface& surface) {
     return static_cast<SoftwareRenderer&>(*surface.renderer).target();
 }
 
+static_assert(kMostRowRuns <= platform::kMostFrameRuns, "a present takes every run a kept frame draws");
+
 void presentDrawnFrame(Surface& surface) {
-    const PixelRect& rows = surface.damage.lastRows;
-    platform::presentFrame(*surface.platform, !surface.shown,
-                           platform::FrameRows{rows.top, rows.empty() ? 0 : rows.height});
+    const RowRuns& drawn = surface.damage.lastRuns;
+    platform::FrameRows rows;
+    rows.count = 0;
+    for (int i = 0; i < drawn.count; ++i)
+        if (!drawn.runs[i].empty()) rows.runs[rows.count++] = {drawn.runs[i].top, drawn.runs[i].height};
+    platform::presentFrame(*surface.platform, !surface.shown, rows);
     surface.shown = true;
 }
 

@@ -22,12 +22,13 @@ struct FrameWalk {
     // Fill-only rectangles before this offset and after the reader were
     // drawn ahead of their turn; the walk skips them.
     std::uint64_t fillsDrawnUntil = 0;
-    // A kept frame drawing some rows: per record, the bands it can reach
-    // (frame/frame_damage.h); records reaching none of bands [firstBand,
-    // lastBand] only flush, if they flush. Null: every record draws.
+    // A kept frame drawing some rows: per record, the bands it can reach,
+    // and per band how many above it are drawn (frame/frame_damage.h);
+    // records reaching no drawn band only flush, if they flush. Null: every
+    // record draws.
     const std::int32_t* recordBands = nullptr;
     std::size_t recordCount = 0;
-    std::int32_t firstBand = 0, lastBand = 0;
+    const std::int32_t* drawnBefore = nullptr;
 };
 
 struct Surface : TextContext {

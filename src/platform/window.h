@@ -56,10 +56,17 @@ constexpr std::int32_t kMaxSoftwareFrameSide = 32767;
 // surface or when the memory cannot be had.
 PixelTarget beginSoftwareFrame(PlatformSurface& surface, std::int32_t width, std::int32_t height);
 
-// Rows [top, top + height) of a frame: what changed since the last frame.
+// The rows of a frame that changed since the last frame: up to
+// kMostFrameRuns runs [top, top + height), top to bottom and apart. The
+// default is every row; a count of 0 is none.
+constexpr int kMostFrameRuns = 8;
 struct FrameRows {
-    std::int32_t top = 0;
-    std::int32_t height = INT32_MAX;  // cut to the frame; the default is every row
+    struct Run {
+        std::int32_t top = 0;
+        std::int32_t height = 0;
+    };
+    int count = 1;
+    Run runs[kMostFrameRuns] = {Run{0, INT32_MAX}};
 };
 
 // Presents the frame: an OpenGl surface's back buffer, or a Software

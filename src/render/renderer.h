@@ -14,6 +14,7 @@
 
 #include "render/batches.h"
 #include "render/pixel_rect.h"
+#include "render/row_runs.h"
 
 namespace glsurface {
 
@@ -41,9 +42,9 @@ public:
     // draws only `rows` (every other row keeps the last frame's pixels) when
     // its memory still holds the last frame, and every row otherwise.
     // drawnRows tells which it did. Applies to one frame.
-    virtual void limitNextFrame(const PixelRect& rows) { (void)rows; }
-    // The rows the current frame draws: a rectangle as wide as the frame.
-    virtual PixelRect drawnRows() const { return PixelRect{}; }
+    virtual void limitNextFrame(const RowRuns& rows) { (void)rows; }
+    // The rows the current frame draws, as wide as the frame.
+    virtual RowRuns drawnRows() const { return RowRuns{}; }
 
     // Draws the pending solid quads (opaque), then the pending glyph quads
     // (per-channel coverage from the atlas: destination times one minus

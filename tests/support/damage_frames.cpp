@@ -99,7 +99,7 @@ std::vector<DamageFrame> damageSequence(std::uint32_t seed, int frames) {
                 s.manyFonts = false;
             }
             const int r = static_cast<int>(random() % kRows), c = static_cast<int>(random() % kColumns);
-            switch (random() % 16) {
+            switch (random() % 18) {
                 case 0: s.text[r][c] = cellText(random), edit = "cell text"; break;
                 case 1: s.fill[r][c] = static_cast<std::int32_t>(random() & 0xFFFFFF), edit = "cell colour"; break;
                 case 2: {
@@ -124,6 +124,11 @@ std::vector<DamageFrame> damageSequence(std::uint32_t seed, int frames) {
                 case 11: s.powerOfTwoText = !s.powerOfTwoText, edit = "text mode"; break;
                 case 14: s.tall = s.tall == u"Tg" ? u"ÅjÉ" : u"Tg", edit = "text taller than its box"; break;
                 case 13: s.manyFonts = true, edit = "fonts evicted"; break;
+                case 15:
+                    s.text[0][c] = cellText(random);
+                    s.text[kRows - 1][c] = cellText(random);
+                    edit = "two cells far apart";
+                    break;
                 case 12: s.background = s.background == 0xFFFFFF ? 0xF0F4FF : 0xFFFFFF, edit = "background"; break;
                 default: edit = "nothing"; break;
             }

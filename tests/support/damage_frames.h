@@ -1,7 +1,7 @@
 // Sequences of frames for the tests of kept frames (frame/frame_damage.h):
 // a small table with lines, a polygon, a clipped text, a bordered rectangle
 // and fills laid over texts, each frame an edit of the one before, chosen
-// by a seeded generator: a cell's text or colour, a text taller than its
+// by a seeded generator: a cell's text or colour (or two far apart), a text taller than its
 // box, a line, the polygon, the
 // clipped text, a fill over a text with and without a flush between them,
 // texts large enough to wipe the atlas in the middle of the frame (and

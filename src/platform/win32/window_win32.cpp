@@ -146,20 +146,25 @@ void copyFrame(PlatformSurface& s, HDC windowDC, const RECT& area) {
     BitBlt(windowDC, left, top, right - left, bottom - top, s.frameDC, left, top, SRCCOPY);
 }
 
-// Copies rows [top, bottom) of the frame into the window; true when it put any.
-bool presentSoftwareFrame(PlatformSurface& s, bool show, std::int32_t top, std::int64_t bottom) {
+// Copies the runs of rows of the frame into the window; true when it put any.
+bool presentSoftwareFrame(PlatformSurface& s, bool show, const platform::FrameRows& rows) {
     if (!s.window) return false;  // the probe presents nowhere
     if (s.frameBitmap) s.framePresented = true;  // from here on WM_PAINT repaints this frame
     // Shown first: GDI draws nothing into a hidden window. The window has no
     // background and does not erase, so the parent's pixels stay until the copy.
     if (show) ShowWindow(s.window, SW_SHOWNA);
     if (!s.frameBitmap) return false;
-    const LONG from = top > 0 ? top : 0;
-    const LONG to = bottom < s.frameTarget.height ? static_cast<LONG>(bottom) : s.frameTarget.height;
-    if (to <= from) return false;  // nothing changed; WM_PAINT repaints what the window loses
-    const HDC dc = GetDC(s.window);
+    HDC dc = nullptr;
+    for (int i = 0; i < rows.count && i < platform::kMostFrameRuns; ++i) {
+        const std::int64_t top = rows.runs[i].top, bottom = top + rows.runs[i].height;
+        const LONG from = top > 0 ? static_cast<LONG>(top) : 0;
+        const LONG to = bottom < s.frameTarget.height ? static_cast<LONG>(bottom) : s.frameTarget.height;
+        if (to <= from) continue;  // nothing changed there; WM_PAINT repaints what the window loses
+        if (!dc) dc = GetDC(s.window);
+        if (!dc) return false;
+        copyFrame(s, dc, RECT{0, from, s.frameTarget.width, to});
+    }
     if (!dc) return false;
-    copyFrame(s, dc, RECT{0, from, s.frameTarget.width, to});
     ReleaseDC(s.window, dc);
     GdiFlush();
     return true;
@@ -257,8 +262,7 @@ std::uint64_t softwarePutCount() { return softwarePuts.load(); }
 
 void presentFrame(PlatformSurface& surface, bool show, const FrameRows& rows) {
     if (surface.kind == SurfaceKind::Software) {
-        if (win32::presentSoftwareFrame(surface, show, rows.top, std::int64_t{rows.top} + std::int64_t{rows.height}))
-            softwarePuts.fetch_add(1);
+        if (win32::presentSoftwareFrame(surface, show, rows)) softwarePuts.fetch_add(1);
         return;
     }
     SwapBuffers(surface.windowDC);

@@ -159,7 +159,7 @@ PixelTarget beginSoftwareFrameX11(PlatformSurface& surface, std::int32_t width, 
     return {};
 }
 
-bool putSoftwareFrame(PlatformSurface& surface, bool show, std::int32_t top, std::int64_t bottom) {
+bool putSoftwareFrame(PlatformSurface& surface, bool show, const platform::FrameRows& changed) {
     SoftwareFrame& frame = surface.frame;
     ::Display* x = surface.display;
     // The window has no background and no backing store: when the server
@@ -168,14 +168,17 @@ bool putSoftwareFrame(PlatformSurface& surface, bool show, std::int32_t top, std
     XEvent event;
     bool exposed = false;
     while (XCheckWindowEvent(x, surface.window, ExposureMask, &event)) exposed = true;
-    if (exposed) {
-        top = 0;
-        bottom = INT64_MAX;
-    }
+    const platform::FrameRows rows = exposed ? platform::FrameRows{} : changed;
     const std::int32_t height = frame.image ? frame.image->height : 0;
-    const std::int32_t from = top < 0 ? 0 : top;
-    const std::int32_t to = bottom > height ? height : static_cast<std::int32_t>(bottom);
-    if (!show && (!frame.image || to <= from)) return false;  // nothing changed: nothing to send or wait for
+    auto from = [&](int i) { return rows.runs[i].top < 0 ? 0 : rows.runs[i].top; };
+    auto to = [&](int i) {
+        const std::int64_t bottom = std::int64_t{rows.runs[i].top} + rows.runs[i].height;
+        return bottom > height ? height : static_cast<std::int32_t>(bottom);
+    };
+    const int count = rows.count < platform::kMostFrameRuns ? rows.count : platform::kMostFrameRuns;
+    bool any = false;
+    for (int i = 0; i < count; ++i) any = any || to(i) > from(i);
+    if (!show && (!frame.image || !any)) return false;  // nothing changed: nothing to send or wait for
     XErrorTrap trap(x);
     // Mapped first: an unmapped window keeps nothing put into it, and having
     // no background it shows the parent's pixels until the put lands. Its
@@ -184,13 +187,17 @@ bool putSoftwareFrame(PlatformSurface& surface, bool show, std::int32_t top, std
         XSelectInput(x, surface.window, ExposureMask);
         XMapWindow(x, surface.window);
     }
-    if (!frame.image || to <= from) return false;
+    if (!frame.image || !any) return false;
     const unsigned width = static_cast<unsigned>(frame.image->width);
-    const unsigned rows = static_cast<unsigned>(to - from);
-    if (frame.sharedMemory) {
-        XShmPutImage(x, surface.window, surface.gc, frame.image, 0, from, 0, from, width, rows, False);
-    } else {
-        XPutImage(x, surface.window, surface.gc, frame.image, 0, from, 0, from, width, rows);
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t top = from(i);
+        if (to(i) <= top) continue;
+        const unsigned n = static_cast<unsigned>(to(i) - top);
+        if (frame.sharedMemory) {
+            XShmPutImage(x, surface.window, surface.gc, frame.image, 0, top, 0, top, width, n, False);
+        } else {
+            XPutImage(x, surface.window, surface.gc, frame.image, 0, top, 0, top, width, n);
+        }
     }
     XFlush(x);
     return true;  // leaving the trap waits for the server: the rows have been read

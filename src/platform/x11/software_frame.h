@@ -11,6 +11,7 @@
 
 #include "platform/memory_frame.h"
 #include "platform/pixel_target.h"
+#include "platform/window.h"
 
 namespace glsurface {
 
@@ -36,7 +37,7 @@ PixelTarget beginSoftwareFrameX11(PlatformSurface& surface, std::int32_t width, 
 // Maps the child window when `show` is true, then sends it rows [top,
 // bottom) of the frame (if one was begun; every row after an expose) and
 // waits until the server has read them. Returns whether anything was put.
-bool putSoftwareFrame(PlatformSurface& surface, bool show, std::int32_t top, std::int64_t bottom);
+bool putSoftwareFrame(PlatformSurface& surface, bool show, const platform::FrameRows& rows);
 
 // Gives back the image, the segment (the server's attachment first) and the
 // memory. With a display, call under an XErrorTrap.

@@ -81,9 +81,7 @@ std::uint64_t softwarePutCount() { return softwarePuts.load(); }
 
 void presentFrame(PlatformSurface& surface, bool show, const FrameRows& rows) {
     if (surface.kind == SurfaceKind::Software) {
-        if (surface.display &&
-            x11::putSoftwareFrame(surface, show, rows.top, std::int64_t{rows.top} + std::int64_t{rows.height}))
-            softwarePuts.fetch_add(1);
+        if (surface.display && x11::putSoftwareFrame(surface, show, rows)) softwarePuts.fetch_add(1);
         return;
     }
     if (!surface.display) {

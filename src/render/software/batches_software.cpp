@@ -74,7 +74,7 @@ void SoftwareRenderer::drawBatches(const QuadBatch& quads, const GlyphBatch& gly
     std::int64_t work = clearInFlush_ ? std::int64_t{frame_.width} * frame_.height : 0;
     for (std::size_t i = 0; i < solids; ++i) work += std::int64_t{solidQuads_[i].box.width} * solidQuads_[i].box.height;
     for (std::size_t i = 0; i < glyphCount; ++i)
-        work += 2 * std::int64_t{glyphQuads_[i].box.width} * glyphQuads_[i].box.height;
+        work += 2 * std::int64_t{glyphQuads_[i].ink.width} * glyphQuads_[i].ink.height;
     const int threads = bandThreadCount(std::int64_t{frame_.width} * frame_.height, bands, work);
     runBands(bands, threads,
              [](void* self, std::size_t band, int worker) { static_cast<SoftwareRenderer*>(self)->drawBand(band, worker); },
@@ -83,10 +83,18 @@ void SoftwareRenderer::drawBatches(const QuadBatch& quads, const GlyphBatch& gly
 }
 
 // One band: its solid quads (with the clear of the pixels they leave, in a
-// first flush), then its glyph quads.
+// first flush), then its glyph quads; only the rows this frame draws.
 void SoftwareRenderer::drawBand(std::size_t band, int worker) {
-    fillSolidBand(band, worker);
-    blendGlyphBand(band, worker);
+    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
+    const std::int32_t bottom = std::min(top + kGlyphBandRows, frame_.height);
+    for (int i = 0; i < runs_.count; ++i) {
+        const PixelRect& run = runs_.runs[i];
+        const std::int32_t y0 = std::max(top, run.top);
+        const std::int32_t y1 = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, run.bottom()));
+        if (y0 >= y1) continue;
+        fillSolidBand(band, worker, y0, y1);
+        blendGlyphBand(band, worker, y0, y1);
+    }
 }
 
 // Every quad of the batch is a rectangle: corners top-left and bottom-right
@@ -106,8 +114,8 @@ std::size_t SoftwareRenderer::decodeSolidQuads(const QuadBatch& batch) {
     return kept;
 }
 
-// Decodes every quad once into glyphQuads_, keeping those that cover pixels;
-// returns how many it kept.
+// Decodes every quad once into glyphQuads_, keeping those whose ink covers
+// pixels; returns how many it kept.
 std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     const std::size_t n = batch.positions.size() / 8;
     if (glyphQuads_.size() < n) glyphQuads_.resize(n);
@@ -115,17 +123,34 @@ std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     const float* p = batch.positions.data();
     const float* t = batch.texcoords.data();
     const float* k = batch.colours.data();
+    SecondPassColour colour{GlyphColour{}};
+    float lastColour[3] = {-1.0f, -1.0f, -1.0f};  // channels of -1 give the zero colour it starts with
     for (std::size_t i = 0; i < n; ++i, p += 8, t += 8, k += 12) {
         GlyphQuad& q = glyphQuads_[kept];
-        if (!atRasterSize(p, t, atlasEdge_, clip_, q)) {
+        if (atRasterSize(p, t, atlasEdge_, clip_, q)) {
+            // Whole floats below 2^24 (atRasterSize): exact.
+            const std::int32_t width = static_cast<std::int32_t>(p[4] - p[0]);
+            const std::int32_t height = static_cast<std::int32_t>(p[5] - p[1]);
+            InkBox ink;
+            q.ink = q.box;
+            if (atlasInk_.find(q.texX, q.texY, width, height, ink))
+                q.ink = intersect(q.box, rectFromEdges(q.x0 + ink.left, q.y0 + ink.top, std::int64_t{q.x0} + ink.right,
+                                                       std::int64_t{q.y0} + ink.bottom));
+        } else {
             q.atRasterSize = false;
             q.box = rectanglePixels(p[0], p[1], p[4], p[5], clip_);
+            q.ink = q.box;
             q.positions = p;
             q.texcoords = t;
             q.colours = k;
         }
-        if (q.box.empty()) continue;
-        q.colour = SecondPassColour(GlyphColour{channelByte(k[0]), channelByte(k[1]), channelByte(k[2])});
+        if (q.ink.empty()) continue;
+        // A text's glyphs share their colour: converted once per change.
+        if (std::memcmp(k, lastColour, sizeof lastColour) != 0) {
+            std::memcpy(lastColour, k, sizeof lastColour);
+            colour = SecondPassColour(GlyphColour{channelByte(k[0]), channelByte(k[1]), channelByte(k[2])});
+        }
+        q.colour = colour;
         ++kept;
     }
     return kept;
@@ -170,30 +195,39 @@ void SoftwareRenderer::binQuads(std::size_t solidCount, std::size_t glyphCount) 
         bands, solidCount, [&](std::size_t i) -> const PixelRect& { return solidQuads_[i].box; }, bandSolidStart_,
         bandSolids_, bandFill_);
     const std::size_t mostGlyphs = binBoxes(
-        bands, glyphCount, [&](std::size_t i) -> const PixelRect& { return glyphQuads_[i].box; }, bandStart_,
+        bands, glyphCount, [&](std::size_t i) -> const PixelRect& { return glyphQuads_[i].ink; }, bandStart_,
         bandQuads_, bandFill_);
     if (bandInkOverlap_.size() < bandQuads_.size()) bandInkOverlap_.resize(bandQuads_.size());
     for (BandScratch& s : scratch_) {
         if (s.order.size() < mostGlyphs) s.order.resize(mostGlyphs);
         if (s.spans.size() < mostSolids) s.spans.resize(mostSolids);
+        if (s.live.size() < mostSolids) s.live.resize(mostSolids);
     }
 }
 
-// The band's solid quads in batch order, row by row. In a frame's first
-// flush the clear comes here too, for the pixels of the row no quad covers
-// (what the quads cover they would overwrite anyway).
-void SoftwareRenderer::fillSolidBand(std::size_t band, int worker) {
-    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
-    const std::int32_t bottom = std::min(top + kGlyphBandRows, frame_.height);
+// The band's solid quads in batch order, rows [top, bottom) of it, row by
+// row. In a frame's first flush the clear comes here too, for the pixels of
+// the row no quad covers (what the quads cover they would overwrite anyway).
+// Rows between two quad edges hold the same quads: their list (and in a
+// first flush their spans in order of left edges) is made once for them.
+void SoftwareRenderer::fillSolidBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom) {
     const std::uint32_t first = bandSolidStart_[band], last = bandSolidStart_[band + 1];
+    if (first == last && !clearInFlush_) return;
     std::uint64_t* spans = scratch_[worker].spans.data();
-    for (std::int32_t y = top; y < bottom; ++y) {
-        std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        std::size_t n = 0;
+    const SolidQuad** live = scratch_[worker].live.data();
+    for (std::int32_t y = top; y < bottom;) {
+        std::int32_t next = bottom;
+        std::size_t n = 0, m = 0;
         for (std::uint32_t e = first; e < last; ++e) {
             const SolidQuad& q = solidQuads_[bandSolids_[e]];
-            if (y < q.box.top || y >= q.box.top + q.box.height) continue;
-            fillPixels(row + q.box.left, static_cast<std::size_t>(q.box.width), q.pixel);
+            const std::int32_t qBottom = q.box.top + q.box.height;
+            if (q.box.top > y) {
+                next = std::min(next, q.box.top);
+                continue;
+            }
+            if (qBottom <= y) continue;
+            next = std::min(next, qBottom);
+            live[m++] = &q;
             if (clearInFlush_) {
                 // Sorted by left edge as they come (insertion: a row holds few).
                 const std::uint64_t span = (std::uint64_t(std::uint32_t(q.box.left)) << 32) |
@@ -203,42 +237,48 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker) {
                 spans[at] = span;
             }
         }
-        // Rows a kept frame does not draw keep the last frame's pixels.
-        if (!clearInFlush_ || y < rows_.top || y >= rows_.bottom()) continue;
-        std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
-            const std::int32_t right = static_cast<std::int32_t>(spans[i] & 0xFFFFFFFFu);
-            if (left > covered) fillPixels(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
-            if (right > covered) covered = right;
+        for (; y < next; ++y) {
+            std::uint32_t* row =
+                frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
+            for (std::size_t i = 0; i < m; ++i)
+                fillPixels(row + live[i]->box.left, static_cast<std::size_t>(live[i]->box.width), live[i]->pixel);
+            if (!clearInFlush_) continue;
+            std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
+                const std::int32_t right = static_cast<std::int32_t>(spans[i] & 0xFFFFFFFFu);
+                if (left > covered) fillPixels(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
+                if (right > covered) covered = right;
+            }
+            if (covered < frame_.width)
+                fillPixels(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
         }
-        if (covered < frame_.width)
-            fillPixels(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
     }
 }
 
 // Marks the entries of the band whose ink shares a pixel with another
-// entry's ink (bandInkOverlap_). Boxes are compared in order of their left
-// edges; where two meet, their texels under the shared pixels are. A scaled
-// quad's ink is not looked at: any quad whose box meets its box is marked.
+// entry's ink (bandInkOverlap_). Ink boxes are compared in order of their
+// left edges; where two meet, their texels under the shared pixels are. A
+// scaled quad's ink is not looked at: any quad whose box meets its box is
+// marked.
 void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
     const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
     const std::int32_t bottom = top + kGlyphBandRows;
     const std::uint32_t first = bandStart_[band], last = bandStart_[band + 1];
     const std::size_t n = last - first;
-    std::uint32_t* order = scratch_[worker].order.data();
+    // Sorted as plain integers: the left edge (inside the frame, so not
+    // negative) above the entry, which breaks ties in batch order.
+    std::uint64_t* order = scratch_[worker].order.data();
     std::uint8_t* flag = bandInkOverlap_.data();
     std::int32_t widest = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        order[i] = first + static_cast<std::uint32_t>(i);
+        const PixelRect& ink = glyphQuads_[bandQuads_[first + i]].ink;
+        order[i] = std::uint64_t(std::uint32_t(ink.left)) << 32 | (first + static_cast<std::uint32_t>(i));
         flag[first + i] = 0;
-        widest = std::max(widest, glyphQuads_[bandQuads_[first + i]].box.width);
+        widest = std::max(widest, ink.width);
     }
-    auto quad = [&](std::uint32_t e) -> const GlyphQuad& { return glyphQuads_[bandQuads_[e]]; };
-    std::sort(order, order + n, [&](std::uint32_t a, std::uint32_t b) {
-        const std::int32_t la = quad(a).box.left, lb = quad(b).box.left;
-        return la < lb || (la == lb && a < b);
-    });
+    auto quad = [&](std::uint64_t key) -> const GlyphQuad& { return glyphQuads_[bandQuads_[std::uint32_t(key)]]; };
+    std::sort(order, order + n);
     const std::size_t edge = static_cast<std::size_t>(atlasEdge_);
     auto texelAt = [&](const GlyphQuad& q, std::int32_t x, std::int32_t y) {
         return atlas_.data() + static_cast<std::size_t>(q.texY + (y - q.y0)) * edge +
@@ -248,14 +288,15 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
         const GlyphQuad& a = quad(order[i]);
         for (std::size_t j = i; j-- > 0;) {
             const GlyphQuad& b = quad(order[j]);
-            if (b.box.left + widest <= a.box.left) break;  // no earlier box reaches a
-            if (b.box.left + b.box.width <= a.box.left) continue;
-            const std::int32_t y0 = std::max({a.box.top, b.box.top, top});
-            const std::int32_t y1 = std::min({a.box.top + a.box.height, b.box.top + b.box.height, bottom});
+            if (b.ink.left + widest <= a.ink.left) break;  // no earlier box reaches a
+            if (b.ink.left + b.ink.width <= a.ink.left) continue;
+            const std::int32_t y0 = std::max({a.ink.top, b.ink.top, top});
+            const std::int32_t y1 = std::min({a.ink.top + a.ink.height, b.ink.top + b.ink.height, bottom});
             if (y0 >= y1) continue;
-            if (flag[order[i]] != 0 && flag[order[j]] != 0) continue;
+            const std::uint32_t ea = std::uint32_t(order[i]), eb = std::uint32_t(order[j]);
+            if (flag[ea] != 0 && flag[eb] != 0) continue;
             bool meet = !a.atRasterSize || !b.atRasterSize;
-            const std::int32_t x0 = a.box.left, x1 = std::min(a.box.left + a.box.width, b.box.left + b.box.width);
+            const std::int32_t x0 = a.ink.left, x1 = std::min(a.ink.left + a.ink.width, b.ink.left + b.ink.width);
             for (std::int32_t y = y0; y < y1 && !meet; ++y) {
                 const std::uint32_t* ta = texelAt(a, x0, y);
                 const std::uint32_t* tb = texelAt(b, x0, y);
@@ -266,26 +307,24 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
                     }
                 }
             }
-            if (meet) flag[order[i]] = flag[order[j]] = 1;
+            if (meet) flag[ea] = flag[eb] = 1;
         }
     }
 }
 
-// The band's glyph quads. Each pixel must see the first passes of the quads
+// The band's glyph quads, rows [top, bottom) of it. Each pixel must see the first passes of the quads
 // inked there before their second passes, in batch order. Where only one
 // quad's ink lies (the others' texels there are zero, which leaves a pixel
 // as it is in both passes) its two passes run together in one sweep; the
 // quads whose ink meets another's keep the two passes, one after the other.
-void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker) {
+void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom) {
     const std::uint32_t first = bandStart_[band], last = bandStart_[band + 1];
     if (first == last) return;
     flagInkOverlaps(band, worker);
-    const std::int32_t top = static_cast<std::int32_t>(band) * kGlyphBandRows;
-    const std::int32_t bottom = top + kGlyphBandRows;
     auto blend = [&](std::uint32_t e, int pass) {
         const GlyphQuad& q = glyphQuads_[bandQuads_[e]];
-        const std::int32_t y0 = q.box.top > top ? q.box.top : top;
-        const std::int32_t boxBottom = q.box.top + q.box.height;
+        const std::int32_t y0 = q.ink.top > top ? q.ink.top : top;
+        const std::int32_t boxBottom = q.ink.top + q.ink.height;
         const std::int32_t y1 = boxBottom < bottom ? boxBottom : bottom;
         if (q.atRasterSize) {
             blendGlyphRows(q, y0, y1, pass);
@@ -307,16 +346,16 @@ void SoftwareRenderer::blendGlyphBand(std::size_t band, int worker) {
             if (bandInkOverlap_[e] != 0) blend(e, pass);
 }
 
-// Rows [top, bottom) of a quad at its raster size.
+// Rows [top, bottom) of a quad at its raster size, the columns of its ink.
 void SoftwareRenderer::blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass) {
     if (top >= bottom) return;
     const std::size_t rowTexels = static_cast<std::size_t>(atlasEdge_);
     const GlyphRows rows{frame_.pixels + static_cast<std::size_t>(top) * static_cast<std::size_t>(frame_.stride) +
-                             static_cast<std::size_t>(q.box.left),
+                             static_cast<std::size_t>(q.ink.left),
                          static_cast<std::size_t>(frame_.stride),
                          atlas_.data() + static_cast<std::size_t>(q.texY + (top - q.y0)) * rowTexels +
-                             static_cast<std::size_t>(q.texX + (q.box.left - q.x0)),
-                         rowTexels, q.box.width, bottom - top};
+                             static_cast<std::size_t>(q.texX + (q.ink.left - q.x0)),
+                         rowTexels, q.ink.width, bottom - top};
     if (wideBlends_) {
         blendGlyphRowsWide(rows, pass, q.colour);
     } else {

@@ -1,7 +1,6 @@
 #include "render/software/glyph_blend_wide.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace glsurface {
 
@@ -13,11 +12,15 @@ void allowWideGlyphBlends(bool allow) { allowed.store(allow, std::memory_order_r
 
 #if defined(__GNUC__) && defined(__x86_64__)
 
+}  // namespace glsurface
+
+#include <immintrin.h>
+
+namespace glsurface {
+
 namespace {
 
-typedef std::uint8_t FourPixels __attribute__((vector_size(16)));
 typedef std::uint16_t WideLanes __attribute__((vector_size(32)));
-typedef int MaskWords __attribute__((vector_size(16)));
 
 #define GLSURFACE_WIDE __attribute__((target("avx2")))
 
@@ -29,16 +32,24 @@ bool processorHasAvx2() {
     return has;
 }
 
-GLSURFACE_WIDE inline WideLanes load(const std::uint32_t* p) {
-    FourPixels b;
-    std::memcpy(&b, p, 16);
-    return __builtin_convertvector(b, WideLanes);
+// Four pixels' bytes widened to sixteen lanes in one instruction.
+GLSURFACE_WIDE inline WideLanes widen(__m128i bytes) {
+    return reinterpret_cast<WideLanes>(_mm256_cvtepu8_epi16(bytes));
 }
 
-// Every lane holds 0 to 255: the low bytes are the result.
+// Back to bytes, saturating: lanes above 255 (a second pass's sum before
+// its cap) become 255, which is the cap.
+GLSURFACE_WIDE inline __m128i narrow(WideLanes v) {
+    const __m256i w = reinterpret_cast<__m256i>(v);
+    return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+}
+
+GLSURFACE_WIDE inline WideLanes load(const std::uint32_t* p) {
+    return widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
 GLSURFACE_WIDE inline void store(std::uint32_t* p, WideLanes v) {
-    const FourPixels b = __builtin_convertvector(v, FourPixels);
-    std::memcpy(p, &b, 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), narrow(v));
 }
 
 // blenderProduct and nearestProduct of pixel_format.h, lane by lane.
@@ -47,10 +58,14 @@ GLSURFACE_WIDE inline WideLanes firstPass(WideLanes d, WideLanes t) {
     return (m + (m >> 8) + 128) >> 8;
 }
 
+// nearestProduct as (t * colour + 128) * 257 >> 16, the high half of one
+// multiply: the same byte for every pair of bytes (test_blend_rounding
+// checks all of them). The sum is capped at 255 by narrow().
 GLSURFACE_WIDE inline WideLanes secondPass(WideLanes d, WideLanes t, WideLanes colour) {
-    const WideLanes y = t * colour + 127;
-    const WideLanes sum = d + ((y + 1 + (y >> 8)) >> 8);
-    return sum > 255 ? WideLanes{} + 255 : sum;
+    const WideLanes y = t * colour + 128;
+    const WideLanes product = reinterpret_cast<WideLanes>(
+        _mm256_mulhi_epu16(reinterpret_cast<__m256i>(y), _mm256_set1_epi16(257)));
+    return d + product;
 }
 
 GLSURFACE_WIDE inline WideLanes colourLanes(const SecondPassColour& c) {
@@ -66,13 +81,10 @@ GLSURFACE_WIDE inline void wideRow(std::uint32_t* dst, const std::uint32_t* texe
     for (; i + 4 <= n; i += 4) store(dst + i, blend(load(dst + i), load(texel + i)));
     if (i == n) return;
     const std::int32_t rest = n - i;
-    const MaskWords mask = MaskWords{0, 1, 2, 3} < MaskWords{} + rest;
-    const MaskWords d = __builtin_ia32_maskloadd(reinterpret_cast<const MaskWords*>(dst + i), mask);
-    const MaskWords t = __builtin_ia32_maskloadd(reinterpret_cast<const MaskWords*>(texel + i), mask);
-    const WideLanes out = blend(__builtin_convertvector(reinterpret_cast<FourPixels>(d), WideLanes),
-                                __builtin_convertvector(reinterpret_cast<FourPixels>(t), WideLanes));
-    __builtin_ia32_maskstored(reinterpret_cast<MaskWords*>(dst + i), mask,
-                              reinterpret_cast<MaskWords>(__builtin_convertvector(out, FourPixels)));
+    const __m128i mask = _mm_cmpgt_epi32(_mm_set1_epi32(rest), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i d = _mm_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
+    const __m128i t = _mm_maskload_epi32(reinterpret_cast<const int*>(texel + i), mask);
+    _mm_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, narrow(blend(widen(d), widen(t))));
 }
 
 struct FirstPass {

@@ -11,6 +11,7 @@ namespace glsurface {
 
 struct GlyphQuad {
     PixelRect box;       // covered pixels, clipped to the frame and scissor (inside the frame)
+    PixelRect ink;       // the part of box whose texels may be nonzero (atlas_ink.h); box when not known
     bool atRasterSize;   // texel per pixel; otherwise filtered
     std::int32_t texX = 0, texY = 0;  // atRasterSize: texel of pixel (x0, y0)
     std::int32_t x0 = 0, y0 = 0;

@@ -50,22 +50,22 @@ inline std::uint32_t pixelFromChannels(const float* rgb) {
 
 // Sets `n` pixels to `pixel` (the fills of the clear and of the rectangles
 // are most of a frame's writes): the C library's block set when all four
-// bytes agree (white), else eight bytes per store.
+// bytes agree (white), else sixteen bytes per store.
 inline void fillPixels(std::uint32_t* dst, std::size_t n, std::uint32_t pixel) {
     if ((pixel & 0xFFu) * 0x01010101u == pixel) {
         std::memset(dst, static_cast<int>(pixel & 0xFFu), n * 4u);
         return;
     }
-    const std::uint64_t two = (std::uint64_t{pixel} << 32) | pixel;
+    std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::memcpy(dst + i, &two, 8);
-        std::memcpy(dst + i + 2, &two, 8);
-        std::memcpy(dst + i + 4, &two, 8);
-        std::memcpy(dst + i + 6, &two, 8);
+    for (; i + 16 <= n; i += 16) {
+        std::memcpy(dst + i, four, 16);
+        std::memcpy(dst + i + 4, four, 16);
+        std::memcpy(dst + i + 8, four, 16);
+        std::memcpy(dst + i + 12, four, 16);
     }
-    for (; i + 2 <= n; i += 2) std::memcpy(dst + i, &two, 8);
-    if (i < n) dst[i] = pixel;
+    for (; i + 4 <= n; i += 4) std::memcpy(dst + i, four, 16);
+    for (; i < n; ++i) dst[i] = pixel;
 }
 
 }  // namespace glsurface

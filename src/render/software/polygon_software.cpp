@@ -59,6 +59,7 @@ void SoftwareRenderer::fillPolygon(const float* points, std::size_t pointCount, 
     const std::uint32_t pixel = opaquePixel(colour);
     const std::int32_t coverRight = static_cast<std::int32_t>(cover.right());
     for (std::int32_t y = cover.top; y < cover.bottom(); ++y) {
+        if (!runs_.holdsRow(y)) continue;  // a row a kept frame does not draw
         const std::uint8_t* mark = stencil_.data() + static_cast<std::size_t>(y) * w;
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
         for (std::int32_t x = cover.left; x < coverRight; ++x)

@@ -12,6 +12,7 @@ void SoftwareRenderer::createAtlas(std::int32_t edge) {
     if (edge < 0) edge = 0;
     atlasEdge_ = edge;
     atlas_.assign(static_cast<std::size_t>(edge) * static_cast<std::size_t>(edge), 0u);
+    atlasInk_.reset(edge);
 }
 
 // A bitmap that does not lie wholly inside the atlas is refused, as the GL
@@ -28,10 +29,12 @@ void SoftwareRenderer::uploadGlyph(std::int32_t x, std::int32_t y, std::int32_t 
         for (std::int32_t i = 0; i < width; ++i, src += 3)
             dst[i] = (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
     }
+    atlasInk_.add(x, y, width, height, rgb);
 }
 
 void SoftwareRenderer::wipeAtlas() {
     std::fill(atlas_.begin(), atlas_.end(), 0u);
+    atlasInk_.clear();
 }
 
 void SoftwareRenderer::readAtlas(std::uint8_t* rgb) {

@@ -33,8 +33,15 @@ void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::
     // Only rows the last frame left in this very memory may be kept.
     const bool kept = limited_ && frame_.pixels == last_.pixels && frame_.width == last_.width &&
                       frame_.height == last_.height && frame_.stride == last_.stride;
-    rows_ = PixelRect{0, 0, width, height};
-    if (kept) rows_ = intersect(rows_, PixelRect{0, limit_.top, width, limit_.height});
+    runs_ = RowRuns::all(width, height);
+    if (kept) {
+        runs_ = RowRuns{};
+        for (int i = 0; i < limit_.count; ++i) {
+            const PixelRect r = intersect(PixelRect{0, 0, width, height}, limit_.runs[i]);
+            if (!r.empty()) runs_.add(width, r.top, r.bottom());
+        }
+    }
+    span_ = runs_.span();
     limited_ = false;
     last_ = frame_;
     clip_ = frameRect();
@@ -45,9 +52,12 @@ void SoftwareRenderer::beginFrame(std::int32_t width, std::int32_t height, std::
 
 void SoftwareRenderer::clearFrame() {
     clearPending_ = false;
-    for (std::int32_t y = rows_.top; y < rows_.bottom(); ++y) {
-        std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        fillPixels(row, static_cast<std::size_t>(frame_.width), clearPixel_);
+    for (int i = 0; i < runs_.count; ++i) {
+        for (std::int32_t y = runs_.runs[i].top; y < runs_.runs[i].bottom(); ++y) {
+            std::uint32_t* row =
+                frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
+            fillPixels(row, static_cast<std::size_t>(frame_.width), clearPixel_);
+        }
     }
 }
 
@@ -85,19 +95,31 @@ PixelRect SoftwareRenderer::rectanglePixels(float x0, float y0, float x1, float 
 
 void SoftwareRenderer::fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel,
                                      const PixelRect& clip) {
-    const PixelRect r = rectanglePixels(x0, y0, x1, y1, clip);
-    if (r.empty()) return;
-    for (std::int32_t y = r.top; y < r.bottom(); ++y) {
-        std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-        fillPixels(row + r.left, static_cast<std::size_t>(r.width), pixel);
+    const PixelRect all = rectanglePixels(x0, y0, x1, y1, clip);
+    if (all.empty()) return;
+    for (int i = 0; i < runs_.count; ++i) {
+        const PixelRect r = intersect(all, runs_.runs[i]);
+        for (std::int32_t y = r.top; y < r.bottom(); ++y) {
+            std::uint32_t* row =
+                frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
+            fillPixels(row + r.left, static_cast<std::size_t>(r.width), pixel);
+        }
     }
 }
 
 void SoftwareRenderer::fillOutline(const ConvexOutline& outline, std::uint32_t pixel, const PixelRect& clip) {
-    forEachSpan(outline, clip, [&](std::int32_t y, std::int32_t left, std::int32_t right) {
+    auto fill = [&](std::int32_t y, std::int32_t left, std::int32_t right) {
         std::uint32_t* row = frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
         fillPixels(row + left, static_cast<std::size_t>(right - left), pixel);
-    });
+    };
+    if (runs_.count == 1) {
+        forEachSpan(outline, clip, fill);
+        return;
+    }
+    for (int i = 0; i < runs_.count; ++i) {
+        const PixelRect c = intersect(clip, runs_.runs[i]);
+        if (!c.empty()) forEachSpan(outline, c, fill);
+    }
 }
 
 // A line reaching outside the frame is cut to it first, as the GL path cuts it.

@@ -21,6 +21,7 @@
 
 #include "platform/pixel_target.h"
 #include "render/renderer.h"
+#include "render/software/atlas_ink.h"
 #include "render/software/glyph_quad.h"
 #include "render/software/window_transform.h"
 
@@ -50,11 +51,11 @@ public:
     void beginFrame(std::int32_t width, std::int32_t height, std::int32_t background) override;
     void endFrame() override { resolveClear(); }
     bool keepsFrames() const override { return true; }
-    void limitNextFrame(const PixelRect& rows) override {
+    void limitNextFrame(const RowRuns& rows) override {
         limit_ = rows;
         limited_ = true;
     }
-    PixelRect drawnRows() const override { return rows_; }
+    RowRuns drawnRows() const override { return runs_; }
     void drawBatches(const QuadBatch& quads, const GlyphBatch& glyphs) override;
     void drawLine(float x1, float y1, float x2, float y2, float width, std::int32_t colour) override;
     void drawRectangle(float x, float y, float width, float height, std::int32_t fillColour,
@@ -80,9 +81,10 @@ private:
         if (clearPending_) clearFrame();
     }
     void clearFrame();
-    // Whatever may be drawn this frame: the whole frame, or the rows a kept
-    // frame redraws (limitNextFrame).
-    PixelRect frameRect() const { return rows_; }
+    // Whatever may be drawn this frame: the whole frame, or the span of the
+    // rows a kept frame redraws (limitNextFrame); only rows of runs_ are
+    // written.
+    PixelRect frameRect() const { return span_; }
     PixelRect rectanglePixels(float x0, float y0, float x1, float y1, const PixelRect& clip) const;
     void fillRectangle(float x0, float y0, float x1, float y1, std::uint32_t pixel, const PixelRect& clip);
     void fillOutline(const struct ConvexOutline& outline, std::uint32_t pixel, const PixelRect& clip);
@@ -90,8 +92,8 @@ private:
     std::size_t decodeSolidQuads(const QuadBatch& batch);
     std::size_t decodeGlyphQuads(const GlyphBatch& batch);
     void binQuads(std::size_t solidCount, std::size_t glyphCount);
-    void fillSolidBand(std::size_t band, int worker);
-    void blendGlyphBand(std::size_t band, int worker);
+    void fillSolidBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
+    void blendGlyphBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
     void flagInkOverlaps(std::size_t band, int worker);
     void blendGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
     void blendScaledGlyphRows(const GlyphQuad& q, std::int32_t top, std::int32_t bottom, int pass);
@@ -106,13 +108,15 @@ private:
     bool clearPending_ = false;       // beginFrame's clear not done yet
     std::uint32_t clearPixel_ = 0;    // what it clears to
     PixelRect clip_;                  // what may be drawn: frameRect(), cut by the scissor box when one is on
-    PixelRect rows_;                  // the rows this frame draws, full width
-    PixelRect limit_;                 // limitNextFrame's rows, when limited_
+    RowRuns runs_;                    // the rows this frame draws, full width
+    PixelRect span_;                  // from the first of them to the last
+    RowRuns limit_;                   // limitNextFrame's rows, when limited_
     bool limited_ = false;
     PixelTarget last_;                // the memory the last frame was drawn into
 
     std::vector<std::uint32_t> atlas_;  // edge * edge coverage words laid out like pixels (0x00RRGGBB)
     std::int32_t atlasEdge_ = 0;
+    AtlasInk atlasInk_;  // where each bitmap of the atlas has ink
 
     std::vector<std::uint8_t> stencil_;  // polygon marks, one byte per frame pixel
     // Working storage of a flush, kept from flush to flush.
@@ -130,10 +134,12 @@ private:
     std::vector<std::uint32_t> bandFill_;
     bool clearInFlush_ = false;       // this flush clears what its solid quads leave
     bool wideBlends_ = false;         // this flush blends with glyph_blend_wide.h
-    // Per worker: a band's entries in order of their left edges, and a row's spans.
+    // Per worker: a band's entries in order of their left edges, and the
+    // solid quads of a run of rows and their spans.
     struct BandScratch {
-        std::vector<std::uint32_t> order;
+        std::vector<std::uint64_t> order;
         std::vector<std::uint64_t> spans;
+        std::vector<const SolidQuad*> live;
     };
     BandScratch scratch_[2];
 };
