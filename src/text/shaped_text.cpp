@@ -112,7 +112,7 @@ void fill(TextContext& text, ShapedText& e, bool bold, const std::uint16_t* unit
 
 std::size_t memoIndex(const std::uint8_t* bytes) {
     const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bytes));
-    return static_cast<std::size_t>(((address >> 1) * 0x9E3779B97F4A7C15ull) >> 54) % kShapedTextMemoSlots;
+    return static_cast<std::size_t>(((address >> 1) * 0x9E3779B97F4A7C15ull) >> 52) % kShapedTextMemoSlots;
 }
 
 std::size_t expectedBytes(std::uint32_t count) {
@@ -124,9 +124,11 @@ const ShapedText& lookup(TextContext& text, bool bold, const std::uint8_t* bytes
     if (cache.entries.empty()) {
         cache.entries.resize(kMaxShapedTexts);
         cache.slotOf.reserve(kMaxShapedTexts);
+        cache.memo.resize(kShapedTextMemoSlots);
     }
     ShapedTextMemo& memo = cache.memo[memoIndex(bytes)];
-    if (memo.bytes == bytes && memo.evictions == cache.evictions && sameKey(cache.entries[memo.slot], bytes, count, bold)) {
+    const auto evictions = static_cast<std::uint32_t>(cache.evictions);
+    if (memo.bytes == bytes && memo.evictions == evictions && sameKey(cache.entries[memo.slot], bytes, count, bold)) {
         ShapedText& e = cache.entries[memo.slot];
         e.lastUse = ++cache.clock;
         return e;
@@ -136,7 +138,7 @@ const ShapedText& lookup(TextContext& text, bool bold, const std::uint8_t* bytes
     if (found != cache.slotOf.end() && sameKey(cache.entries[found->second], bytes, count, bold)) {
         ShapedText& e = cache.entries[found->second];
         e.lastUse = ++cache.clock;
-        memo = ShapedTextMemo{bytes, found->second, cache.evictions};
+        memo = ShapedTextMemo{bytes, found->second, evictions};
         return e;
     }
     // A miss: the units in host order, for the engine.
@@ -163,7 +165,7 @@ const ShapedText& lookup(TextContext& text, bool bold, const std::uint8_t* bytes
         if (victim < 0) break;
         dropEntry(cache, static_cast<std::uint32_t>(victim));
     }
-    cache.memo[memoIndex(bytes)] = ShapedTextMemo{bytes, slot, cache.evictions};
+    cache.memo[memoIndex(bytes)] = ShapedTextMemo{bytes, slot, static_cast<std::uint32_t>(cache.evictions)};
     return e;
 }
 
@@ -181,7 +183,7 @@ const ShapedText& shapeRun(TextContext& text, bool bold, const TextRun& run) {
 
 std::size_t shapedTextBytes(const TextContext& text) {
     const ShapedTextCache& c = text.shaping;
-    return c.bytes + entryBytes(c.oversized) + heldBytes(c.line.glyphs) + heldBytes(c.unitAdvance) + heldBytes(c.missUnits) +
+    return c.bytes + entryBytes(c.oversized) + heldBytes(c.line.glyphs) + heldBytes(c.unitAdvance) + heldBytes(c.missUnits) + heldBytes(c.memo) +
            heldBytes(c.entries) + c.slotOf.size() * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + 16);
 }
 

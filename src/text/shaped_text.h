@@ -9,7 +9,6 @@
 // budget is shaped into working storage and not kept.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -62,12 +61,14 @@ struct ShapedText {
 struct ShapedTextMemo {
     const std::uint8_t* bytes = nullptr;
     std::uint32_t slot = 0;
-    std::uint64_t evictions = 0;
+    std::uint32_t evictions = 0;  // the cache's count, low 32 bits
 };
-constexpr std::size_t kShapedTextMemoSlots = 1024;
+// Four times the texts a cache keeps, so that few of a frame's texts share a
+// slot (64 KiB).
+constexpr std::size_t kShapedTextMemoSlots = 4096;
 
 struct ShapedTextCache {
-    std::array<ShapedTextMemo, kShapedTextMemoSlots> memo{};
+    std::vector<ShapedTextMemo> memo;                     // kShapedTextMemoSlots, made at first use
     std::vector<ShapedText> entries;                      // kMaxShapedTexts slots, made at first use
     std::unordered_map<std::uint64_t, std::uint32_t> slotOf;  // hash to slot
     std::uint64_t clock = 0;
