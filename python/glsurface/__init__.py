@@ -18,7 +18,7 @@ from ._library import LibraryNotFoundError, candidate_paths, has_function, load_
 from .image import Image, MissingFunctionError, measure_text, native_version, render_image
 from .memory_surface import MAX_SIDE, MemorySurface, Rect
 from .stream_writer import (MAX_COUNT, NO_COLOUR, TEXT_BOLD, TEXT_CENTRED, TEXT_LEFT_INSET, TEXT_RIGHT_INSET,
-                            StreamWriter)
+                            TEXT_SHAPED, StreamWriter)
 from .surface import GlsurfaceError, PROBE_FAILED, Surface, SurfaceDetachedError, probe_pixel
 
 __version__ = "0.2.0"
@@ -26,7 +26,7 @@ __version__ = "0.2.0"
 __all__ = [
     "StreamWriter", "Surface", "MemorySurface", "Rect", "MAX_SIDE", "probe_pixel", "render_image", "measure_text", "native_version", "Image",
     "GlsurfaceError", "SurfaceDetachedError", "LibraryNotFoundError", "MissingFunctionError",
-    "load_library", "candidate_paths", "has_function", "TEXT_BOLD", "TEXT_CENTRED", "NO_COLOUR", "MAX_COUNT",
+    "load_library", "candidate_paths", "has_function", "TEXT_BOLD", "TEXT_CENTRED", "TEXT_SHAPED", "NO_COLOUR", "MAX_COUNT",
     "TEXT_LEFT_INSET", "TEXT_RIGHT_INSET",
     "PROBE_FAILED", "__version__",
 ]

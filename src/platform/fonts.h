@@ -30,6 +30,13 @@ struct GlyphMetrics {
     std::int16_t rasterAdvance = 0;   // advance in the raster font, whole pixels
 };
 
+// Which face a glyph index of shaped text (platform/shaping.h) belongs to:
+// kOwnFace is the font's own face of its weight; any other value names a
+// fallback face, numbered by the platform per weight for the life of the
+// process.
+using ShapedFaceId = std::uint16_t;
+constexpr ShapedFaceId kOwnFace = 0;
+
 namespace platform {
 
 // Creates the font of the face "Segoe UI" (or what the OS substitutes) at an
@@ -65,6 +72,18 @@ bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUni
 // made (always for a glyph larger than `largestEdge`).
 bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
                const GlyphMetrics& metrics, std::int32_t width, std::int32_t height, std::uint8_t* rgb);
+
+// glyphMetrics for a glyph given by its index in `face` (kOwnFace: the
+// font's own face of its weight, else a fallback face shapeText named), at
+// the font's raster size. False when the face or the glyph is unknown.
+bool glyphIndexMetrics(PlatformSurface& surface, PlatformFont* font, ShapedFaceId face, std::uint32_t glyphIndex,
+                       std::int32_t largestEdge, GlyphMetrics& metrics);
+
+// drawGlyph for a glyph given by its index in `face`, with the metrics
+// glyphIndexMetrics returned for the same font, face, index and `largestEdge`.
+bool drawGlyphIndex(PlatformSurface& surface, PlatformFont* font, ShapedFaceId face, std::uint32_t glyphIndex,
+                    std::int32_t largestEdge, const GlyphMetrics& metrics, std::int32_t width, std::int32_t height,
+                    std::uint8_t* rgb);
 
 }  // namespace platform
 }  // namespace glsurface
