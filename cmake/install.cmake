@@ -66,7 +66,7 @@ file(RELATIVE_PATH GLSURFACE_PREFIX_TO_INCLUDEDIR /prefix /prefix/${CMAKE_INSTAL
 if(GLSURFACE_SHARED)
   set(GLSURFACE_PC_PRIVATE "")
 else()
-  set(GLSURFACE_PC_PRIVATE "Libs.private: -lstdc++ -lm -pthread\nRequires.private: x11 xext egl gl freetype2 fontconfig\n")
+  set(GLSURFACE_PC_PRIVATE "Libs.private: -lstdc++ -lm -pthread\nRequires.private: x11 xext egl gl freetype2 fontconfig harfbuzz fribidi\n")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/glsurface.pc.in ${PROJECT_BINARY_DIR}/glsurface.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/glsurface.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

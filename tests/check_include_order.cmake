@@ -23,7 +23,7 @@ foreach(file ${files})
   endforeach()
   if(NOT own STREQUAL "platform")
     file(STRINGS ${SRC}/${file} osIncludes
-         REGEX "^[ \t]*#[ \t]*include[ \t]*<(windows\\.h|X11/|EGL/|GL/|ft2build\\.h|fontconfig/)")
+         REGEX "^[ \t]*#[ \t]*include[ \t]*<(windows\\.h|usp10\\.h|X11/|EGL/|GL/|ft2build\\.h|fontconfig/|hb[-.]|fribidi)")
     foreach(line ${osIncludes})
       string(APPEND faults "  ${file} (${own}) includes an OS header: ${line}\n")
     endforeach()

@@ -53,7 +53,7 @@ float texel(int v) { return static_cast<float>(v) / static_cast<float>(kAtlas); 
 // The bitmap the rasteriser makes for a glyph, for comparison with the atlas.
 std::vector<std::uint8_t> rasterised(TextSurface& s, const FontEntry& font, char16_t unit) {
     glsurface::RasterisedGlyph out;
-    EXPECT_TRUE(glsurface::rasteriseGlyph(*s.surface.platform, font, unit, kAtlas, kAtlas - 1, out));
+    EXPECT_TRUE(glsurface::rasteriseGlyph(*s.surface.platform, font, glsurface::unitKey(unit), kAtlas, kAtlas - 1, out));
     return out.pixels;
 }
 
@@ -269,7 +269,7 @@ TEST_P(GlyphAtlas, ThePrePassDoesNotWipeGlyphsOfItsFrame) {
         s.surface.atlas.penY = kAtlas - 2;  // no room below the current row
         const int penX = s.surface.atlas.penX;
         const std::uint32_t resets = s.surface.stats.atlasResets;
-        const Glyph* g = glsurface::addGlyph(s.surface, font, u'W', c.pass);
+        const Glyph* g = glsurface::addGlyph(s.surface, font, glsurface::unitKey(u'W'), c.pass);
         if (c.wipes) {
             ASSERT_NE(g, nullptr) << name;
             EXPECT_TRUE(placedAt(*g, 0, 0)) << name;

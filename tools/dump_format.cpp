@@ -53,10 +53,12 @@ void appendUtf8(std::string& out, std::uint16_t u) {
     }
 }
 
+// Hex; a shaped text (bit 2) is named too, since it is laid out by other
+// rules than the plain one.
 std::string flags(std::uint8_t f) {
     char b[8];
     std::snprintf(b, sizeof b, "0x%02X", static_cast<unsigned>(f));
-    return b;
+    return (f & kTextShaped) ? std::string(b) + "(shaped)" : std::string(b);
 }
 
 std::string field(const char* name, const std::string& value) { return std::string(" ") + name + "=" + value; }

@@ -289,7 +289,12 @@ private:
     bool flags(std::uint32_t& out) {
         if (!matches("0x")) return fail(i_, "flags are 0xXX, found " + found(i_));
         i_ += 2;
-        return hexDigits(2, out, "flags 0xXX");
+        if (!hexDigits(2, out, "flags 0xXX")) return false;
+        // The dump names bit 2 with "(shaped)" after the digits; optional on reading.
+        if (!matches("(shaped)")) return true;
+        if ((out & kTextShaped) == 0) return fail(i_, "(shaped) names bit 2, which these flags do not have");
+        i_ += 8;
+        return true;
     }
 
     bool count(std::uint32_t& out) {

@@ -39,6 +39,7 @@
 
 #define GLSURFACE_TEXT_BOLD 0x01    /* bold weight */
 #define GLSURFACE_TEXT_CENTRED 0x02 /* centred in its box (text box only) */
+#define GLSURFACE_TEXT_SHAPED 0x04  /* shaped: surrogate pairs, bidirectional order, joining, clusters (both texts) */
 #define GLSURFACE_NO_COLOUR (-1)    /* no fill or no border (rectangles) */
 
 /* The insets of a text box that is not centred, as fractions of its font
@@ -54,6 +55,7 @@
 namespace glsurface {
 constexpr std::uint8_t kTextBold = GLSURFACE_TEXT_BOLD;
 constexpr std::uint8_t kTextCentred = GLSURFACE_TEXT_CENTRED;
+constexpr std::uint8_t kTextShaped = GLSURFACE_TEXT_SHAPED;
 constexpr std::int32_t kNoColour = GLSURFACE_NO_COLOUR;
 constexpr float kTextLeftInset = GLSURFACE_TEXT_LEFT_INSET;
 constexpr float kTextRightInset = GLSURFACE_TEXT_RIGHT_INSET;

@@ -90,7 +90,7 @@ static inline size_t glsWriterDecodeUtf8(const char* s, size_t length, size_t i,
 #include <stdlib.h>
 #include <string.h>
 
-#include "glsurface/stream_format.h" /* record layout; GLSURFACE_TEXT_BOLD, GLSURFACE_TEXT_CENTRED, GLSURFACE_NO_COLOUR */
+#include "glsurface/stream_format.h" /* record layout; GLSURFACE_TEXT_BOLD, _CENTRED, _SHAPED, GLSURFACE_NO_COLOUR */
 
 #ifndef GLS_WRITER_REALLOC
 #define GLS_WRITER_REALLOC(pointer, bytes) realloc((pointer), (bytes))
@@ -343,7 +343,7 @@ static inline void glsWriterPutClippedHead(GlsStreamWriter* w, float clipX, floa
 }
 
 /* A single-line text in a box: inset, shortened with an ellipsis if too wide;
- * flags GLSURFACE_TEXT_BOLD, GLSURFACE_TEXT_CENTRED. `units` holds `count`
+ * flags GLSURFACE_TEXT_BOLD, GLSURFACE_TEXT_CENTRED, GLSURFACE_TEXT_SHAPED. `units` holds `count`
  * UTF-16 code units. */
 static inline int glsWriterTextBox(GlsStreamWriter* w, float x, float y, float width, float height,
                                    int32_t colour, float fontSize, uint8_t flags, const uint16_t* units,
@@ -371,7 +371,7 @@ static inline int glsWriterTextBoxUtf8(GlsStreamWriter* w, float x, float y, flo
 }
 
 /* A single-line text starting at `textX`, clipped to the clip rectangle;
- * flags GLSURFACE_TEXT_BOLD. `units` holds `count` UTF-16 code units. */
+ * flags GLSURFACE_TEXT_BOLD, GLSURFACE_TEXT_SHAPED. `units` holds `count` UTF-16 code units. */
 static inline int glsWriterClippedText(GlsStreamWriter* w, float clipX, float clipY, float clipWidth,
                                        float clipHeight, float textX, int32_t colour, float fontSize,
                                        uint8_t flags, const uint16_t* units, size_t count) {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glsurface/stream_format.h"  // record layout; kTextBold, kTextCentred, kNoColour
+#include "glsurface/stream_format.h"  // record layout; kTextBold, kTextCentred, kTextShaped, kNoColour
 
 // The C writer's UTF-8 decoder (glsWriterDecodeUtf8) alone, so that both
 // writers convert texts the same way.

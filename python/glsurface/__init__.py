@@ -14,7 +14,7 @@ loader (see load_library).
 from ._library import LibraryNotFoundError, candidate_paths, has_function, load_library
 from .image import Image, MissingFunctionError, measure_text, native_version, render_image
 from .stream_writer import (MAX_COUNT, NO_COLOUR, TEXT_BOLD, TEXT_CENTRED, TEXT_LEFT_INSET, TEXT_RIGHT_INSET,
-                            StreamWriter)
+                            TEXT_SHAPED, StreamWriter)
 from .surface import GlsurfaceError, PROBE_FAILED, Surface, SurfaceDetachedError, probe_pixel
 
 __version__ = "0.2.0"
@@ -22,7 +22,7 @@ __version__ = "0.2.0"
 __all__ = [
     "StreamWriter", "Surface", "probe_pixel", "render_image", "measure_text", "native_version", "Image",
     "GlsurfaceError", "SurfaceDetachedError", "LibraryNotFoundError", "MissingFunctionError",
-    "load_library", "candidate_paths", "has_function", "TEXT_BOLD", "TEXT_CENTRED", "NO_COLOUR", "MAX_COUNT",
+    "load_library", "candidate_paths", "has_function", "TEXT_BOLD", "TEXT_CENTRED", "TEXT_SHAPED", "NO_COLOUR", "MAX_COUNT",
     "TEXT_LEFT_INSET", "TEXT_RIGHT_INSET",
     "PROBE_FAILED", "__version__",
 ]

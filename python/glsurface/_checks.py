@@ -12,6 +12,7 @@ FLOAT_MAX = 3.4028234663852886e38  # the largest finite 32-bit float
 
 TEXT_BOLD = 0x01
 TEXT_CENTRED = 0x02  # text box only
+TEXT_SHAPED = 0x04   # shaped: surrogate pairs, bidirectional order, joining forms, clusters
 NO_COLOUR = -1       # no fill or no border in a rectangle
 
 
@@ -59,7 +60,9 @@ def flags(name: str, value: Any, allowed: int) -> int:
     value = integer(name, value)
     if value & ~allowed or value < 0:
         raise ValueError("%s %#x has bits outside %#x (%s)" % (
-            name, value, allowed, "TEXT_BOLD | TEXT_CENTRED" if allowed & TEXT_CENTRED else "TEXT_BOLD"))
+            name, value, allowed,
+            " | ".join(n for n, bit in (("TEXT_BOLD", TEXT_BOLD), ("TEXT_CENTRED", TEXT_CENTRED),
+                                        ("TEXT_SHAPED", TEXT_SHAPED)) if allowed & bit)))
     return value
 
 

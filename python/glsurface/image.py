@@ -8,7 +8,7 @@ import ctypes
 from typing import Any
 
 from . import _checks
-from ._checks import TEXT_BOLD, TEXT_CENTRED
+from ._checks import TEXT_BOLD, TEXT_CENTRED, TEXT_SHAPED
 from ._library import library
 from .surface import GlsurfaceError, Stream, _StreamArgument
 
@@ -99,12 +99,13 @@ def render_image(stream: Stream, width: int, height: int, background: int = 0xFF
 
 def measure_text(text: str, font_size: float, flags: int = 0) -> float:
     """The width in pixels of a single-line `text` at `font_size` pixels;
-    `flags` TEXT_BOLD (TEXT_CENTRED is accepted and changes nothing).
+    `flags` TEXT_BOLD, TEXT_SHAPED (measured as a shaped text box lays it
+    out; TEXT_CENTRED is accepted and changes nothing).
     MissingFunctionError when the loaded library has no gpu_measure_text."""
     if not isinstance(text, str):
         raise TypeError("text must be a str, not %s" % type(text).__name__)
     size = _checks.coordinate("font_size", font_size)
-    flag_bits = _checks.flags("flags", flags, TEXT_BOLD | TEXT_CENTRED)
+    flag_bits = _checks.flags("flags", flags, TEXT_BOLD | TEXT_CENTRED | TEXT_SHAPED)
     measure = _function("gpu_measure_text")
     data = text.encode("utf-16-le", "surrogatepass")
     count = len(data) // 2

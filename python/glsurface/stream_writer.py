@@ -10,7 +10,7 @@ import struct
 from typing import Any, Iterable, Sequence, Tuple, Union
 
 from . import _checks
-from ._checks import NO_COLOUR, TEXT_BOLD, TEXT_CENTRED
+from ._checks import NO_COLOUR, TEXT_BOLD, TEXT_CENTRED, TEXT_SHAPED
 
 MAX_COUNT = 65535    # the most code units or points one record holds
 
@@ -40,8 +40,8 @@ _POINT = struct.Struct("<2f")
 _TEXT_BOX_HEAD = struct.Struct("<B4fifBH")
 _CLIPPED_HEAD = struct.Struct("<B5fifBH")
 
-_TEXT_BOX_FLAGS = TEXT_BOLD | TEXT_CENTRED
-_CLIPPED_FLAGS = TEXT_BOLD
+_TEXT_BOX_FLAGS = TEXT_BOLD | TEXT_CENTRED | TEXT_SHAPED
+_CLIPPED_FLAGS = TEXT_BOLD | TEXT_SHAPED
 
 
 def colour_value(colour: int) -> int:
@@ -138,7 +138,7 @@ class StreamWriter:
                  text: Text, flags: int = 0) -> "StreamWriter":
         """A single-line text in a box of pixels: inset, shortened with an
         ellipsis if too wide. `font_size` is in pixels; `flags` TEXT_BOLD,
-        TEXT_CENTRED. More than 65535 code units are cut to 65535."""
+        TEXT_CENTRED, TEXT_SHAPED. More than 65535 code units are cut to 65535."""
         flag_bits = self._flags(flags, text, _TEXT_BOX_FLAGS)
         data, count = _units(text)
         self._bytes += _pack(_TEXT_BOX_HEAD, ("", "x", "y", "width", "height", "", "font_size"),
@@ -150,7 +150,8 @@ class StreamWriter:
                      text_x: Number, colour: int, font_size: Number, text: Text,
                      flags: int = 0) -> "StreamWriter":
         """A single-line text starting at `text_x`, clipped to the clip
-        rectangle; all in pixels. `font_size` is in pixels; `flags` TEXT_BOLD.
+        rectangle; all in pixels. `font_size` is in pixels; `flags` TEXT_BOLD,
+        TEXT_SHAPED.
         More than 65535 code units are cut to 65535."""
         flag_bits = self._flags(flags, text, _CLIPPED_FLAGS)
         data, count = _units(text)

@@ -83,7 +83,7 @@ GLSURFACE_API float GLSURFACE_CALL gpu_measure_text(const uint16_t* text, int32_
             return 0.0f;
         }
         return glsurface::measureTextBox(*context, text, static_cast<std::uint32_t>(count), fontSize,
-                                         (flags & GLSURFACE_TEXT_BOLD) != 0);
+                                         (flags & GLSURFACE_TEXT_BOLD) != 0, (flags & GLSURFACE_TEXT_SHAPED) != 0);
     } catch (...) {
         setLastError("the text could not be measured");
         return 0.0f;

@@ -17,6 +17,7 @@
 #include "text/font_table.h"
 #include "text/glyph_creation.h"
 #include "text/layout.h"
+#include "text/shaped_text.h"
 #include "text/text_box_plan.h"
 #include "util/colour.h"
 #include "util/numeric.h"
@@ -150,6 +151,12 @@ private:
 bool prepareText(Surface& surface, float fontSize, std::uint8_t flags, const TextRun& text, bool ellipsis) {
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(surface, fontSize, (flags & kTextBold) != 0, rasterSize);
+    if (const ShapedText* shaped = shapedRecordText(surface, flags, text)) {
+        for (const ShapedGlyph& g : shaped->glyphs) {
+            if (!prepareIndexedGlyph(surface, font, g.face, g.glyphIndex)) return false;
+        }
+        return !ellipsis || prepareGlyph(surface, font, kEllipsis);
+    }
     // Only a miss can fill the atlas: hits cost what a lookup costs.
     for (std::uint32_t i = 0; i < text.count; ++i) {
         if (!prepareGlyph(surface, font, text.at(i))) return false;
@@ -239,18 +246,27 @@ bool prepareRecordRows(Surface& surface, const Record& record, float& top, float
             const float baseline = textBoxBaseline(font.ascent, font.descent, scale, r.height, r.y);
             top = INFINITY;
             bottom = -INFINITY;
-            auto reach = [&](std::uint16_t unit) {
-                if (!prepareGlyph(surface, font, unit)) return false;
-                const Glyph* g = font.glyphs.find(unit);
+            auto reachOf = [&](const Glyph* g, float raise) {
                 if (g && g->drawable) {
-                    const float y0 = baseline - g->quadBearingY * scale;
+                    const float y0 = (baseline - raise) - g->quadBearingY * scale;
                     top = std::fmin(top, y0);
                     bottom = std::fmax(bottom, g->quadHeight * scale + y0);
                 }
+            };
+            auto reach = [&](std::uint16_t unit) {
+                if (!prepareGlyph(surface, font, unit)) return false;
+                reachOf(font.glyphs.find(unit), 0.0f);
                 return true;
             };
-            for (std::uint32_t i = 0; i < r.text.count; ++i) {
-                if (!reach(r.text.at(i))) return false;
+            if (const ShapedText* shaped = shapedRecordText(surface, r.flags, r.text)) {
+                for (const ShapedGlyph& sg : shaped->glyphs) {
+                    if (!prepareIndexedGlyph(surface, font, sg.face, sg.glyphIndex)) return false;
+                    reachOf(font.indexedGlyphs.find(sg.face, sg.glyphIndex), r.fontSize * sg.offsetY);
+                }
+            } else {
+                for (std::uint32_t i = 0; i < r.text.count; ++i) {
+                    if (!reach(r.text.at(i))) return false;
+                }
             }
             if (!reach(kEllipsis)) return false;
             if (std::isnan(baseline) || std::isnan(scale)) top = bottom = NAN;

@@ -53,7 +53,10 @@ void resetAtlas(TextContext& text) {
     text.atlas.rowHeight = 0;
     text.atlas.placedThisFrame = false;
     ++text.atlas.frameWipes;
-    for (auto& [key, entry] : text.fonts.table) entry.glyphs.clear();
+    for (auto& [key, entry] : text.fonts.table) {
+        entry.glyphs.clear();
+        entry.indexedGlyphs.clear();
+    }
     text.renderer->wipeAtlas();
     ++processAtlasResets;
     ++text.stats.atlasResets;

@@ -25,6 +25,7 @@ struct FontEntry {
     bool bold = false;
     std::uint64_t lastUse = 0;    // FontCache::clock when findOrCreateFont last returned it
     GlyphCache glyphs;
+    IndexedGlyphCache indexedGlyphs;  // shaped text's glyphs
     PlatformFont* font = nullptr;  // released by the table on eviction, else with the surface
 };
 

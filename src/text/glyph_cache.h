@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/fonts.h"  // ShapedFaceId
+
 namespace glsurface {
 
 // U+2026, the ellipsis that shortens box texts: looked up for every one of them.
@@ -36,6 +38,41 @@ struct Glyph {
 // text is made of, sit in a flat table in front of the hash map so that the
 // per-glyph lookup of a frame costs an index and a flag test; so does U+2026,
 // the ellipsis, which every box text looks up.
+// Which glyph a cache entry is: a UTF-16 code unit (unshaped text) or a
+// glyph index of one face (shaped text).
+struct GlyphKey {
+    std::uint32_t value = 0;  // code unit or glyph index
+    ShapedFaceId face = kOwnFace;
+    bool byIndex = false;
+};
+
+inline GlyphKey unitKey(std::uint32_t codeUnit) { return {codeUnit, kOwnFace, false}; }
+inline GlyphKey indexKey(ShapedFaceId face, std::uint32_t glyphIndex) { return {glyphIndex, face, true}; }
+
+// Glyphs of shaped text by (face, glyph index). Emptied with the other caches
+// of the surface at every atlas wipe, so it holds at most what one atlas
+// holds plus glyphs too large or empty to be placed.
+class IndexedGlyphCache {
+public:
+    IndexedGlyphCache() { map_.max_load_factor(1.0f); }
+
+    const Glyph* find(ShapedFaceId face, std::uint32_t glyphIndex) const {
+        auto it = map_.find(key(face, glyphIndex));
+        return it == map_.end() ? nullptr : &it->second;
+    }
+    const Glyph& insert(ShapedFaceId face, std::uint32_t glyphIndex, const Glyph& glyph) {
+        return map_[key(face, glyphIndex)] = glyph;
+    }
+    void clear() { map_.clear(); }
+    std::size_t size() const { return map_.size(); }
+
+private:
+    static std::uint64_t key(ShapedFaceId face, std::uint32_t glyphIndex) {
+        return (std::uint64_t{face} << 32) | glyphIndex;
+    }
+    std::unordered_map<std::uint64_t, Glyph> map_;
+};
+
 class GlyphCache {
 public:
     GlyphCache() { map_.max_load_factor(1.0f); }

@@ -32,7 +32,7 @@ std::int32_t reducedRasterSize(std::int32_t rasterSize, std::int64_t extent, std
 
 // Kept out of line so that the inlined hit path of lookupGlyph, run twice per
 // glyph of every frame, stays a few instructions.
-[[gnu::noinline]] const Glyph* addGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit, GlyphPass pass) {
+[[gnu::noinline]] const Glyph* addGlyph(TextContext& text, FontEntry& font, GlyphKey key, GlyphPass pass) {
     if (!text.atlas.created) {
         text.renderer->createAtlas(text.atlas.edge);
         text.atlas.created = true;
@@ -40,7 +40,7 @@ std::int32_t reducedRasterSize(std::int32_t rasterSize, std::int64_t extent, std
 
     const std::int32_t limit = glyphExtentLimit(text.atlas);
     RasterisedGlyph& bitmap = rasterScratch();
-    const bool hasBitmap = rasteriseGlyph(*text.platform, font, codeUnit, text.atlas.edge, limit, bitmap);
+    const bool hasBitmap = rasteriseGlyph(*text.platform, font, key, text.atlas.edge, limit, bitmap);
     Glyph glyph;
     glyph.width = bitmap.width;
     glyph.height = bitmap.height;
@@ -63,8 +63,8 @@ std::int32_t reducedRasterSize(std::int32_t rasterSize, std::int64_t extent, std
             if (font.rasterSize > 1 && extent > 0) {
                 FontEntry& small =
                     findOrCreateFont(text, reducedRasterSize(font.rasterSize, extent, limit), font.bold, &font);
-                const Glyph* cached = small.glyphs.find(codeUnit);
-                const Glyph* made = cached ? cached : addGlyph(text, small, codeUnit, pass);
+                const Glyph* cached = findGlyph(small, key);
+                const Glyph* made = cached ? cached : addGlyph(text, small, key, pass);
                 if (!made) return nullptr;
                 const Glyph reduced = *made;
                 const float k = static_cast<float>(font.rasterSize) / static_cast<float>(small.rasterSize);
@@ -81,7 +81,8 @@ std::int32_t reducedRasterSize(std::int32_t rasterSize, std::int64_t extent, std
         }
     }
     // After a wipe in placeBitmap this is the first entry of the emptied cache.
-    return &font.glyphs.insert(codeUnit, glyph);
+    if (key.byIndex) return &font.indexedGlyphs.insert(key.face, key.value, glyph);
+    return &font.glyphs.insert(key.value, glyph);
 }
 
 }  // namespace glsurface

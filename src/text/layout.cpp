@@ -9,6 +9,7 @@
 #include "text/glyph_creation.h"
 #include "text/glyph_cache.h"
 #include "text/rasteriser.h"
+#include "text/shaped_text.h"
 #include "text/text_box_plan.h"
 #include "text/text_context.h"
 #include "util/numeric.h"
@@ -95,7 +96,49 @@ void measure(TextContext& text, FontEntry& font, const TextRun& run, const Glyph
     }
 }
 
+// Appends the quads of a shaped line's glyphs in visual order from `penX`,
+// leaving out the glyphs of clusters from unit `kept` on; an ellipsis, when
+// asked for, goes at the logical end: left of them in a right-to-left
+// paragraph, else right. Each glyph is looked up just before its quad is
+// appended (a lookup may wipe and flush).
+void appendShapedQuads(TextContext& text, FontEntry& font, const ShapedText& shaped, std::uint32_t kept,
+                       bool ellipsis, float penX, float baselineY, float fontSize, float scale, const Rgb& colour,
+                       GlyphBatch& batch) {
+    auto addEllipsis = [&] {
+        const Glyph& glyph = lookupGlyph(text, font, kEllipsis);
+        if (glyph.drawable) appendQuad(batch, glyph, penX, baselineY, scale, colour);
+        penX = penX + fontSize * glyph.advance;
+    };
+    if (ellipsis && shaped.rightToLeft) addEllipsis();
+    for (const ShapedGlyph& g : shaped.glyphs) {
+        if (g.cluster >= kept) continue;
+        const Glyph& glyph = lookupIndexedGlyph(text, font, g.face, g.glyphIndex);
+        if (glyph.drawable) {
+            appendQuad(batch, glyph, fontSize * g.offsetX + penX, baselineY - fontSize * g.offsetY, scale, colour);
+        }
+        penX = penX + fontSize * g.advance;
+    }
+    if (ellipsis && !shaped.rightToLeft) addEllipsis();
+}
+
+void drawShapedTextBox(TextContext& text, FontEntry& font, const ShapedText& shaped, TextBoxInput in,
+                       std::int32_t colour) {
+    in.rightToLeft = shaped.rightToLeft;
+    const std::uint32_t count = static_cast<std::uint32_t>(shaped.prefix.size() - 1);
+    const TextBoxPlan plan = planTextBox(
+        in, shaped.prefix.data(), count, [&] { return lookupGlyph(text, font, kEllipsis).advance; },
+        [&](std::uint32_t i) { return shaped.cut[i] != 0; });
+    appendShapedQuads(text, font, shaped, plan.kept, plan.ellipsis, plan.penX, plan.baselineY, in.fontSize, in.scale,
+                      unpackColour(colour), glyphBatch());
+}
+
 }  // namespace
+
+const ShapedText* shapedRecordText(TextContext& text, std::uint8_t flags, const TextRun& run) {
+    if ((flags & kTextShaped) == 0) return nullptr;
+    const ShapedText& shaped = shapeRun(text, (flags & kTextBold) != 0, run);
+    return shaped.shaped ? &shaped : nullptr;
+}
 
 void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* units, std::int32_t count, float penX,
                       float baselineY, float fontSize, float scale, float r, float g, float b, GlyphBatch& batch) {
@@ -107,7 +150,12 @@ void appendGlyphQuads(TextContext& text, FontEntry& font, const std::uint16_t* u
     }
 }
 
-float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold) {
+float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold,
+                     bool shaped) {
+    if (shaped) {
+        const ShapedText& line = shapeUnits(text, bold, units, count);
+        if (line.shaped) return line.prefix[count] * fontSize;
+    }
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(text, fontSize, bold, rasterSize);
     float total = 0.0f;  // the same additions in the same order as measure()
@@ -142,6 +190,10 @@ void drawTextBox(TextContext& text, const TextBoxRecord& record) {
                           font.ascent,
                           font.descent,
                           fontSize / static_cast<float>(rasterSize)};
+    if (const ShapedText* shaped = shapedRecordText(text, record.flags, record.text)) {
+        drawShapedTextBox(text, font, *shaped, in, record.colour);
+        return;
+    }
 
     const std::uint64_t resetsBefore = atlasResetCount();
     measure(text, font, record.text, glyphs, prefix);
@@ -198,6 +250,14 @@ void drawClippedText(TextContext& text, const ClippedTextRecord& record) {
     renderer.setScissor(box);
 
     const Rgb colour = unpackColour(record.colour);
+    if (const ShapedText* shaped = shapedRecordText(text, record.flags, record.text)) {
+        // Left to right from text x, whatever the paragraph's direction.
+        appendShapedQuads(text, font, *shaped, record.text.count, false, record.textX, baselineY, fontSize, scale,
+                          colour, glyphBatch());
+        flushBatches(renderer, text.stats);
+        renderer.clearScissor();
+        return;
+    }
     std::uint16_t* units = atLeast(text.scratch.units, record.text.count + 1u);
     record.text.copyTo(units);
     appendGlyphQuads(text, font, units, record.text.count, record.textX, baselineY, fontSize, scale, colour.r,

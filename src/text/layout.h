@@ -11,6 +11,7 @@ namespace glsurface {
 struct TextContext;
 struct FontEntry;
 struct GlyphBatch;
+struct ShapedText;
 
 // Text box: measured, shortened with U+2026, inset or centred, centred
 // vertically; only appends to the GlyphBatch.
@@ -25,7 +26,15 @@ void drawClippedText(TextContext& text, const ClippedTextRecord& record);
 // the sum of their advances, as the box layout compares it with the space
 // the box leaves. For a context that only measures: its glyph caches hold
 // advances alone (glyphs that are never drawable), and it needs no renderer.
-float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold);
+// With `shaped`, the sum of the shaped advances (the same number the layout
+// of a shaped box text compares), or the unshaped sum where the platform
+// cannot shape.
+float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_t count, float fontSize, bool bold,
+                     bool shaped = false);
+
+// The shaped form of a text record's text; null when its flags do not ask
+// for shaping or the platform cannot shape (it is then drawn unshaped).
+const ShapedText* shapedRecordText(TextContext& text, std::uint8_t flags, const TextRun& run);
 
 // The clip rectangle of a clipped text in whole window pixels (defined for
 // every float); false when it holds no pixel.

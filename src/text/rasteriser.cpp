@@ -37,12 +37,15 @@ float glyphAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32
     return measureAdvance(platform, font, codeUnit, metrics);
 }
 
-bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t atlasEdge,
+bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, GlyphKey key, std::int32_t atlasEdge,
                     std::int32_t largestEdge, RasterisedGlyph& out) {
     GlyphMetrics metrics;
-    if (!platform::glyphMetrics(platform, font.font, codeUnit, atlasEdge, metrics)) return false;
+    const bool measured =
+        key.byIndex ? platform::glyphIndexMetrics(platform, font.font, key.face, key.value, atlasEdge, metrics)
+                    : platform::glyphMetrics(platform, font.font, key.value, atlasEdge, metrics);
+    if (!measured) return false;
 
-    out.advance = measureAdvance(platform, font, codeUnit, metrics);
+    out.advance = key.byIndex ? 0.0f : measureAdvance(platform, font, key.value, metrics);
     if (metrics.inkWidth == 0 || metrics.inkHeight == 0) return false;  // nothing to draw
 
     const std::int64_t width = padded(metrics.inkWidth);
@@ -54,8 +57,11 @@ bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint3
     if (width > largestEdge || height > largestEdge) return true;  // can never be placed: size only
 
     out.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3u);
-    if (!platform::drawGlyph(platform, font.font, codeUnit, atlasEdge, metrics, out.width, out.height,
-                             out.pixels.data())) {
+    const bool drawn = key.byIndex ? platform::drawGlyphIndex(platform, font.font, key.face, key.value, atlasEdge,
+                                                              metrics, out.width, out.height, out.pixels.data())
+                                   : platform::drawGlyph(platform, font.font, key.value, atlasEdge, metrics,
+                                                         out.width, out.height, out.pixels.data());
+    if (!drawn) {
         out.pixels.clear();
         out.width = 0;
         out.height = 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/glyph_cache.h"
+
 namespace glsurface {
 
 struct PlatformSurface;
@@ -31,7 +33,9 @@ float glyphAdvance(PlatformSurface& platform, const FontEntry& font, std::uint32
 // size, bearings and advance are still reported, so a hostile font size
 // costs no more than a small one. The caller passes `out` freshly zeroed with
 // `pixels` empty (its capacity may be reused).
-bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, std::uint32_t codeUnit, std::int32_t atlasEdge,
+bool rasteriseGlyph(PlatformSurface& platform, const FontEntry& font, GlyphKey key, std::int32_t atlasEdge,
                     std::int32_t largestEdge, RasterisedGlyph& out);
+// A glyph of shaped text (`key.byIndex`) is measured and drawn by its index;
+// its advance is 0 (shaped text carries its own advances).
 
 }  // namespace glsurface

@@ -9,6 +9,10 @@
 // it); a text wider than that space keeps the longest prefix that fits
 // together with U+2026 (at least one unit removed, possibly all); the
 // font's ascent-plus-descent extent, scaled, is centred vertically.
+//
+// Shaped text cuts only where a cluster starts (the caller says where), and
+// a right-to-left paragraph mirrors the insets: it ends the left inset's
+// width before the box's right edge.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,7 @@ struct TextBoxInput {
     std::int32_t ascent = 0;   // the raster font's, whole pixels at its raster size
     std::int32_t descent = 0;
     float scale = 1;           // font size / raster size
+    bool rightToLeft = false;  // a shaped right-to-left paragraph
 };
 
 struct TextBoxPlan {
@@ -48,10 +53,11 @@ inline float textBoxBaseline(std::int32_t ascent, std::int32_t descent, float sc
 
 // `prefix` holds count + 1 running sums of the units' advances per pixel of
 // font size (prefix[0] = 0). `ellipsisAdvance()` gives U+2026's advance and
-// is called only when the text is shortened.
-template <typename EllipsisAdvance>
+// is called only when the text is shortened; `mayCut(i)` says whether the
+// text may be cut before unit i (true for 0).
+template <typename EllipsisAdvance, typename MayCut>
 TextBoxPlan planTextBox(const TextBoxInput& in, const float* prefix, std::uint32_t count,
-                        EllipsisAdvance&& ellipsisAdvance) {
+                        EllipsisAdvance&& ellipsisAdvance, MayCut&& mayCut) {
     TextBoxPlan plan;
     plan.baselineY = textBoxBaseline(in.ascent, in.descent, in.scale, in.height, in.y);
     const float available = textBoxAvailableWidth(in.width, in.fontSize, in.centred);
@@ -62,15 +68,29 @@ TextBoxPlan planTextBox(const TextBoxInput& in, const float* prefix, std::uint32
         const float ellipsisWidth = in.fontSize * ellipsis;
         std::uint32_t kept = count;
         while (prefix[kept] * in.fontSize + ellipsisWidth > available) {
-            if (--kept == 0) break;
+            while (--kept > 0 && !mayCut(kept)) {
+            }
+            if (kept == 0) break;
         }
         plan.kept = kept;
         plan.ellipsis = true;
         plan.advance = prefix[kept] + ellipsis;
     }
-    plan.penX = in.centred ? (in.width - plan.advance * in.fontSize) * 0.5f + in.x
-                           : in.fontSize * kTextLeftInset + in.x;
+    if (in.centred) {
+        plan.penX = (in.width - plan.advance * in.fontSize) * 0.5f + in.x;
+    } else if (in.rightToLeft) {
+        plan.penX = ((in.width + in.x) - in.fontSize * kTextLeftInset) - plan.advance * in.fontSize;
+    } else {
+        plan.penX = in.fontSize * kTextLeftInset + in.x;
+    }
     return plan;
+}
+
+// Unshaped text: every unit may be cut before.
+template <typename EllipsisAdvance>
+TextBoxPlan planTextBox(const TextBoxInput& in, const float* prefix, std::uint32_t count,
+                        EllipsisAdvance&& ellipsisAdvance) {
+    return planTextBox(in, prefix, count, ellipsisAdvance, [](std::uint32_t) { return true; });
 }
 
 }  // namespace glsurface

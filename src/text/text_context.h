@@ -11,6 +11,7 @@
 #include "render/renderer.h"
 #include "text/atlas_wipes.h"
 #include "text/font_table.h"
+#include "text/shaped_text.h"
 
 namespace glsurface {
 
@@ -58,6 +59,7 @@ struct TextContext {
     FontCache fonts;
     AtlasState atlas;
     TextScratch scratch;
+    ShapedTextCache shaping;                 // shaped texts, kept across frames
     bool powerOfTwoText = false;             // font sizes quantised to powers of two
     PlatformSurface* platform = nullptr;     // window, drawable, context, font context (OS-specific)
     // Draws the waiting batches before a wipe; registered by the frame's

@@ -1,10 +1,12 @@
 // Fallback fonts from fontconfig's sorted list. The decisions live in one
 // flat table per weight, two bytes per UTF-16 code unit (128 KiB), made at
-// the first code unit the face lacks.
+// the first code unit the face lacks; code points beyond 16 bits (shaped
+// text only) in a small bounded map per weight.
 #include "platform/x11/fallback_fonts.h"
 
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace glsurface::x11 {
@@ -16,6 +18,10 @@ constexpr std::uint32_t kCodeUnits = 0x10000;
 constexpr std::uint16_t kUndecided = 0;
 constexpr std::uint16_t kNone = 1;
 constexpr std::size_t kMaxListed = 0xFFFF - 2;
+// Decisions kept for code points beyond 16 bits; past this many the map is
+// emptied and decisions are made again as they come.
+constexpr std::size_t kMaxWideDecisions = 4096;
+constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
 
 struct FallbackList {
     bool made = false;
@@ -24,6 +30,7 @@ struct FallbackList {
     std::vector<FontFile> files;       // outline fonts of the answer, in its order
     std::vector<FcCharSet*> charsets;  // files[i]'s characters (owned by `set`)
     std::unique_ptr<std::uint16_t[]> choice;  // per code unit; null when the list could not be made
+    std::unordered_map<std::uint32_t, std::uint16_t> wide;  // beyond 16 bits, same values
 };
 
 bool isOutline(const FcPattern* font) {
@@ -86,13 +93,37 @@ std::uint16_t decide(const FallbackList& list, std::uint32_t codeUnit) {
 
 }  // namespace
 
-const FontFile* fallbackFile(bool bold, std::uint32_t codeUnit) {
-    if (codeUnit >= kCodeUnits || (codeUnit >= 0xD800 && codeUnit <= 0xDFFF)) return nullptr;
+std::int32_t fallbackIndex(bool bold, std::uint32_t codePoint) {
+    if (codePoint > kLastCodePoint || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return -1;
     FallbackList& list = listOf(bold);
-    if (!list.choice) return nullptr;
-    std::uint16_t& choice = list.choice[codeUnit];
-    if (choice == kUndecided) choice = decide(list, codeUnit);
-    return choice == kNone ? nullptr : &list.files[choice - 2u];
+    if (!list.choice) return -1;
+    std::uint16_t choice = kUndecided;
+    if (codePoint < kCodeUnits) {
+        std::uint16_t& slot = list.choice[codePoint];
+        if (slot == kUndecided) slot = decide(list, codePoint);
+        choice = slot;
+    } else {
+        const auto found = list.wide.find(codePoint);
+        if (found != list.wide.end()) {
+            choice = found->second;
+        } else {
+            choice = decide(list, codePoint);
+            if (list.wide.size() >= kMaxWideDecisions) list.wide.clear();
+            list.wide.emplace(codePoint, choice);
+        }
+    }
+    return choice == kNone ? -1 : static_cast<std::int32_t>(choice - 2u);
+}
+
+const FontFile* fallbackFileAt(bool bold, std::int32_t index) {
+    const FallbackList& list = storedList(bold);
+    if (index < 0 || static_cast<std::size_t>(index) >= list.files.size()) return nullptr;
+    return &list.files[static_cast<std::size_t>(index)];
+}
+
+const FontFile* fallbackFile(bool bold, std::uint32_t codeUnit) {
+    if (codeUnit >= kCodeUnits) return nullptr;
+    return fallbackFileAt(bold, fallbackIndex(bold, codeUnit));
 }
 
 double fallbackSortSeconds(bool bold) { return storedList(bold).sortSeconds; }

@@ -17,6 +17,15 @@ namespace glsurface::x11 {
 // surrogate half has none.
 const FontFile* fallbackFile(bool bold, std::uint32_t codeUnit);
 
+// The same decision for any Unicode code point (shaped text, where surrogate
+// pairs are joined): the position of the file in the weight's list, or -1
+// when no font has it (and for surrogates and values beyond U+10FFFF).
+std::int32_t fallbackIndex(bool bold, std::uint32_t codePoint);
+
+// The file at `index` of the weight's list (a value fallbackIndex gave);
+// null for any other index. Valid for the life of the process.
+const FontFile* fallbackFileAt(bool bold, std::int32_t index);
+
 // Seconds fontconfig took to sort the list of the weight; 0 while the list
 // has not been made.
 double fallbackSortSeconds(bool bold);

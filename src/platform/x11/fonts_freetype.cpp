@@ -45,16 +45,25 @@
 #include "platform/x11/freetype_library.h"
 #include "platform/x11/glyph_coverage.h"
 #include "platform/x11/platform_surface.h"
+#include "platform/x11/shaping_faces.h"
 #include "util/numeric.h"
 
 namespace glsurface {
 namespace x11 {
 
-// What a face's glyph slot holds: the rendering of one code unit for one
-// font, so that drawGlyph copies what glyphMetrics measured.
+// Which glyph a call asks for: a UTF-16 code unit (mapped through the face's
+// character map, its fallback chosen by it), or a glyph index of shaped text.
+struct GlyphRef {
+    std::uint32_t value = 0;
+    bool byIndex = false;
+    bool operator==(const GlyphRef& o) const { return value == o.value && byIndex == o.byIndex; }
+};
+
+// What a face's glyph slot holds: the rendering of one glyph for one font,
+// so that drawGlyph copies what glyphMetrics measured.
 struct RenderedSlot {
     const PlatformFont* by = nullptr;  // whose rendering the glyph slot holds; null: none
-    std::uint32_t codeUnit = 0;
+    GlyphRef glyph;
     InkBox ink;                        // the inked part of that bitmap: the ink box
 };
 
@@ -166,18 +175,20 @@ void writeEmptyBox(GlyphMetrics& m) {
 
 FT_UInt glyphIndex(FT_Face face, std::uint32_t codeUnit) { return FT_Get_Char_Index(face, codeUnit); }
 
+FT_UInt glyphIndex(FT_Face face, GlyphRef glyph) { return glyph.byIndex ? glyph.value : glyphIndex(face, glyph.value); }
+
 FT_Face faceOf(const PlatformFont& font) { return font.shared->face; }
 
-bool holdsRendering(const FaceAtSize& at, const PlatformFont& font, std::uint32_t codeUnit) {
-    return at.rendered->by == &font && at.rendered->codeUnit == codeUnit;
+bool holdsRendering(const FaceAtSize& at, const PlatformFont& font, GlyphRef glyph) {
+    return at.rendered->by == &font && at.rendered->glyph == glyph;
 }
 
-// Loads the hinted, scaled outline of codeUnit into the face's slot, at the
+// Loads the hinted, scaled outline of `glyph` into the face's slot, at the
 // font's own size.
-bool loadScaled(const FaceAtSize& at, std::uint32_t codeUnit) {
+bool loadScaled(const FaceAtSize& at, GlyphRef glyph) {
     at.rendered->by = nullptr;
     if (FT_Activate_Size(at.size) != 0) return false;
-    if (FT_Load_Glyph(at.face, glyphIndex(at.face, codeUnit), kLoadFlags) != 0) return false;
+    if (FT_Load_Glyph(at.face, glyphIndex(at.face, glyph), kLoadFlags) != 0) return false;
     return at.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
 }
 
@@ -187,19 +198,19 @@ PixelBox scaledOutlineBox(const FT_Outline& outline) {
     return boxFromCbox(cbox.xMin / 64.0, cbox.yMin / 64.0, cbox.xMax / 64.0, cbox.yMax / 64.0);
 }
 
-// Renders the outline loaded for codeUnit; afterwards the slot's bitmap is
+// Renders the outline loaded for `glyph`; afterwards the slot's bitmap is
 // the one glyphMetrics describes and drawGlyph copies.
-bool renderLoaded(const FaceAtSize& at, const PlatformFont& font, std::uint32_t codeUnit) {
+bool renderLoaded(const FaceAtSize& at, const PlatformFont& font, GlyphRef glyph) {
     if (FT_Render_Glyph(at.face->glyph, FT_RENDER_MODE_LCD) != 0) return false;
     at.rendered->by = &font;
-    at.rendered->codeUnit = codeUnit;
+    at.rendered->glyph = glyph;
     at.rendered->ink = inkExtent(at.face->glyph->bitmap);
     return true;
 }
 
-bool scaledGlyphMetrics(const FaceAtSize& at, const PlatformFont& font, std::uint32_t codeUnit,
-                        std::int32_t largestEdge, GlyphMetrics& m) {
-    if (!loadScaled(at, codeUnit)) return false;
+bool scaledGlyphMetrics(const FaceAtSize& at, const PlatformFont& font, GlyphRef glyph, std::int32_t largestEdge,
+                        GlyphMetrics& m) {
+    if (!loadScaled(at, glyph)) return false;
     const FT_GlyphSlot slot = at.face->glyph;
     m.rasterAdvance = roundToInt16(slot->advance.x / 64.0);
     if (slot->outline.n_points == 0) {
@@ -208,7 +219,7 @@ bool scaledGlyphMetrics(const FaceAtSize& at, const PlatformFont& font, std::uin
     }
     const PixelBox box = scaledOutlineBox(slot->outline);
     // Too large, or no bitmap after all: the estimate stands, drawGlyph fails.
-    if (!renderable(box, largestEdge) || !renderLoaded(at, font, codeUnit)) {
+    if (!renderable(box, largestEdge) || !renderLoaded(at, font, glyph)) {
         writeBox(box, m);
         return true;
     }
@@ -229,10 +240,10 @@ bool scaledGlyphMetrics(const FaceAtSize& at, const PlatformFont& font, std::uin
 // For raster sizes beyond FreeType's reach: the outline in font units scaled
 // in double precision. Nothing is rendered at these sizes; a glyph small
 // enough to be placed even so has no metrics.
-bool unscaledGlyphMetrics(const FaceAtSize& at, std::uint32_t codeUnit, std::int32_t largestEdge, GlyphMetrics& m) {
+bool unscaledGlyphMetrics(const FaceAtSize& at, GlyphRef glyph, std::int32_t largestEdge, GlyphMetrics& m) {
     at.rendered->by = nullptr;
     const FT_Face face = at.face;
-    if (FT_Load_Glyph(face, glyphIndex(face, codeUnit), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+    if (FT_Load_Glyph(face, glyphIndex(face, glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
     const double scale = static_cast<double>(at.rasterSize) / face->units_per_EM;
@@ -371,6 +382,20 @@ FaceAtSize faceFor(PlatformFont& font, std::uint32_t codeUnit) {
     return {fallback->face, fallback->raster, font.rasterSize, &fallback->rendered};
 }
 
+// The face that measures and draws glyph indices of face `id` (shaping.h)
+// for `font`: the font's own face, or the fallback face numbered so; null
+// `face` when the id names no face that can be opened.
+FaceAtSize faceForId(PlatformFont& font, ShapedFaceId id) {
+    const FaceAtSize own{faceOf(font), font.scaled ? font.size : nullptr, font.rasterSize, &font.shared->rendered};
+    if (id == kOwnFace) return own;
+    const FontFile* file = fallbackFileAt(font.bold, static_cast<std::int32_t>(id) - 1);
+    FallbackFace* fallback = file ? fallbackFace(*file) : nullptr;
+    if (!fallback) return {};
+    if (!font.scaled) return {fallback->face, nullptr, font.rasterSize, &fallback->rendered};
+    if (!sizeFallback(*fallback, font.rasterSize)) return {};
+    return {fallback->face, fallback->raster, font.rasterSize, &fallback->rendered};
+}
+
 // The context's face of the weight, opened on first need; null when the font
 // file cannot be opened (tried again at the next font).
 SharedFace* sharedFace(FontContext& context, bool bold) {
@@ -395,6 +420,33 @@ void releaseShared(SharedFace* shared) {
     FT_Done_Face(shared->face);  // with every size still made of it
     FT_Done_Library(shared->library);
     delete shared;
+}
+
+bool measureAt(const FaceAtSize& at, PlatformFont& font, GlyphRef glyph, std::int32_t largestEdge,
+               GlyphMetrics& metrics) {
+    return at.size ? scaledGlyphMetrics(at, font, glyph, largestEdge, metrics)
+                   : unscaledGlyphMetrics(at, glyph, largestEdge, metrics);
+}
+
+bool drawAt(const FaceAtSize& at, PlatformFont& font, GlyphRef glyph, std::int32_t largestEdge, std::int32_t width,
+            std::int32_t height, std::uint8_t* rgb) {
+    std::memset(rgb, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    if (!holdsRendering(at, font, glyph)) {
+        const double side = largestRenderedSide(largestEdge);
+        if (!at.size || width - 2 > side || height - 2 > side) return false;
+        if (!loadScaled(at, glyph) || !renderable(scaledOutlineBox(at.face->glyph->outline), largestEdge)) {
+            return false;
+        }
+        if (!renderLoaded(at, font, glyph)) return false;
+    }
+    // The caller's size comes from the ink box of this very bitmap; any
+    // other size means the metrics do not describe it.
+    const InkBox& ink = at.rendered->ink;
+    if (ink.width == 0 || ink.width + 2 != static_cast<std::uint32_t>(width) ||
+        ink.rows + 2 != static_cast<std::uint32_t>(height)) {
+        return false;
+    }
+    return copyCoverage(at.face->glyph->bitmap, ink, width, height, rgb);
 }
 
 }  // namespace
@@ -450,6 +502,23 @@ void deleteFont(PlatformFont* font) {
     delete font;
 }
 
+FT_Face shapingFace(bool bold, ShapedFaceId id) {
+    const FT_Face own = referenceFace(bold);
+    if (id == kOwnFace || !own) return own;
+    const FontFile* file = fallbackFileAt(bold, static_cast<std::int32_t>(id) - 1);
+    FallbackFace* fallback = file ? fallbackFace(*file) : nullptr;
+    if (!fallback || FT_Activate_Size(fallback->reference) != 0) return nullptr;
+    return fallback->face;
+}
+
+ShapedFaceId shapingFaceFor(bool bold, std::uint32_t codePoint) {
+    const FT_Face own = referenceFace(bold);
+    if (!own || glyphIndex(own, codePoint) != 0) return kOwnFace;
+    const std::int32_t index = fallbackIndex(bold, codePoint);
+    if (index < 0 || index >= 0xFFFF) return kOwnFace;
+    return static_cast<ShapedFaceId>(index + 1);
+}
+
 }  // namespace x11
 
 namespace platform {
@@ -481,9 +550,15 @@ void releaseFont(PlatformSurface& /*surface*/, PlatformFont* font) { x11::delete
 bool glyphMetrics(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
                   GlyphMetrics& metrics) {
     if (!font) return false;
-    const x11::FaceAtSize at = x11::faceFor(*font, codeUnit);
-    return at.size ? x11::scaledGlyphMetrics(at, *font, codeUnit, largestEdge, metrics)
-                   : x11::unscaledGlyphMetrics(at, codeUnit, largestEdge, metrics);
+    return x11::measureAt(x11::faceFor(*font, codeUnit), *font, {codeUnit, false}, largestEdge, metrics);
+}
+
+bool glyphIndexMetrics(PlatformSurface& /*surface*/, PlatformFont* font, ShapedFaceId face, std::uint32_t glyphIndex,
+                       std::int32_t largestEdge, GlyphMetrics& metrics) {
+    if (!font) return false;
+    const x11::FaceAtSize at = x11::faceForId(*font, face);
+    if (!at.face || glyphIndex >= static_cast<std::uint32_t>(at.face->num_glyphs)) return false;
+    return x11::measureAt(at, *font, {glyphIndex, true}, largestEdge, metrics);
 }
 
 bool referenceAdvance(PlatformSurface& /*surface*/, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
@@ -503,24 +578,16 @@ bool referenceAdvance(PlatformSurface& /*surface*/, bool bold, std::uint32_t cod
 bool drawGlyph(PlatformSurface& /*surface*/, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
                const GlyphMetrics& /*metrics*/, std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
     if (!font || !rgb || width <= 0 || height <= 0) return false;
-    std::memset(rgb, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    const x11::FaceAtSize at = x11::faceFor(*font, codeUnit);
-    if (!x11::holdsRendering(at, *font, codeUnit)) {
-        const double side = x11::largestRenderedSide(largestEdge);
-        if (!at.size || width - 2 > side || height - 2 > side) return false;
-        if (!x11::loadScaled(at, codeUnit) || !x11::renderable(x11::scaledOutlineBox(at.face->glyph->outline), largestEdge)) {
-            return false;
-        }
-        if (!x11::renderLoaded(at, *font, codeUnit)) return false;
-    }
-    // The caller's size comes from the ink box of this very bitmap; any
-    // other size means the metrics do not describe it.
-    const x11::InkBox& ink = at.rendered->ink;
-    if (ink.width == 0 || ink.width + 2 != static_cast<std::uint32_t>(width) ||
-        ink.rows + 2 != static_cast<std::uint32_t>(height)) {
-        return false;
-    }
-    return x11::copyCoverage(at.face->glyph->bitmap, ink, width, height, rgb);
+    return x11::drawAt(x11::faceFor(*font, codeUnit), *font, {codeUnit, false}, largestEdge, width, height, rgb);
+}
+
+bool drawGlyphIndex(PlatformSurface& /*surface*/, PlatformFont* font, ShapedFaceId face, std::uint32_t glyphIndex,
+                    std::int32_t largestEdge, const GlyphMetrics& /*metrics*/, std::int32_t width, std::int32_t height,
+                    std::uint8_t* rgb) {
+    if (!font || !rgb || width <= 0 || height <= 0) return false;
+    const x11::FaceAtSize at = x11::faceForId(*font, face);
+    if (!at.face || glyphIndex >= static_cast<std::uint32_t>(at.face->num_glyphs)) return false;
+    return x11::drawAt(at, *font, {glyphIndex, true}, largestEdge, width, height, rgb);
 }
 
 }  // namespace platform
