@@ -118,11 +118,16 @@ bool ownFaceHas(HDC dc, bool bold, std::uint32_t codePoint) {
     return inRanges(own.supplementary, codePoint);
 }
 
-// Characters drawn in the face of the character before them: combining marks
-// (nonspacing, from the text's character types) and the joiners and variation
-// selectors that steer the shaping of their neighbours.
+// Characters drawn in the face of the character before them and kept in its
+// cluster: combining marks (from the text's character types: nonspacing and
+// enclosing ones, and vowel signs that are no letters, the spacing marks) and
+// the joiners and variation selectors that steer the shaping of their
+// neighbours.
 bool followsPrevious(std::uint32_t codePoint, WORD charType) {
-    if (codePoint < 0x10000 && (charType & C3_NONSPACING)) return true;
+    if (codePoint < 0x10000 &&
+        ((charType & C3_NONSPACING) || ((charType & C3_VOWELMARK) && !(charType & C3_ALPHA)))) {
+        return true;
+    }
     return codePoint == 0x200C || codePoint == 0x200D || (codePoint >= 0xFE00 && codePoint <= 0xFE0F) ||
            (codePoint >= 0xE0100 && codePoint <= 0xE01EF);
 }
