@@ -51,12 +51,17 @@ std::size_t fullRepertoireSubtable(const Bytes& cmap) {
 }  // namespace
 
 std::vector<CodePointRange> supplementaryRanges(HDC dc) {
-    std::vector<CodePointRange> ranges;
     const DWORD size = GetFontData(dc, kCmapTag, 0, nullptr, 0);
-    if (size == GDI_ERROR || size < 4) return ranges;
+    if (size == GDI_ERROR || size < 4) return {};
     std::vector<std::uint8_t> table(size);
-    if (GetFontData(dc, kCmapTag, 0, table.data(), size) != size) return ranges;
-    const Bytes cmap{table.data(), table.size()};
+    if (GetFontData(dc, kCmapTag, 0, table.data(), size) != size) return {};
+    return supplementaryRangesOfTable(table.data(), table.size());
+}
+
+std::vector<CodePointRange> supplementaryRangesOfTable(const std::uint8_t* data, std::size_t size) {
+    std::vector<CodePointRange> ranges;
+    if (!data) return ranges;
+    const Bytes cmap{data, size};
     const std::size_t subtable = fullRepertoireSubtable(cmap);
     std::uint32_t groups = 0;
     if (subtable == 0 || !cmap.u32(subtable + 12, groups)) return ranges;

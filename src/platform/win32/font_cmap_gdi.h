@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct CodePointRange {
 // The ranges of code points from U+10000 up that the font selected into `dc`
 // maps to a glyph; empty when it has none or its character map cannot be read.
 std::vector<CodePointRange> supplementaryRanges(HDC dc);
+
+// The same from the bytes of a 'cmap' table, whatever they hold: ascending,
+// apart, within U+10000..U+10FFFF; empty when there is no 32-bit subtable.
+std::vector<CodePointRange> supplementaryRangesOfTable(const std::uint8_t* cmap, std::size_t size);
 
 // Whether `codePoint` lies in one of `ranges` (ascending, not overlapping).
 bool inRanges(const std::vector<CodePointRange>& ranges, std::uint32_t codePoint);
