@@ -54,6 +54,7 @@
 #include "tools/cli_args.h"
 #include "windowed_comparison.h"
 #include "renderer_comparison.h"
+#include "shaped_frames.h"
 #include "text/atlas_wipes.h"
 
 using glsurface::bench::Clock;
@@ -71,6 +72,7 @@ constexpr std::int32_t kBackground = 0xFFFFFF;  // the table frame expects white
 constexpr double kGoalInstructionsPerGlyph = 200;
 constexpr double kGoalNoopShareOfCairo = 1.0 / 20.0;
 constexpr double kGoalOverReplay = 1.10;
+constexpr double kGoalShapedOverPlain = 1.5;
 
 #if GLSURFACE_BENCH_CAIRO
 constexpr bool kHaveCairo = true;
@@ -91,6 +93,8 @@ struct Options {
     std::string fullRedraw;  // --full-redraw WxH
     bool windowed = false;
     bool keptOnly = false;  // --kept: section 9 alone
+    bool shapedOnly = false;  // --shaped: section 10 alone
+    bool shapedNoop = false;  // --shaped-noop: its OpenGL row, the child on the no-op driver
 };
 
 std::string list(const std::vector<double>& v) {
@@ -228,9 +232,11 @@ NoopFigures noopChild(const Options& o) {
 int runCallgrind(const Options& o) {
     Bench b;
     if (!b.start(o.software ? SurfaceKind::Software : SurfaceKind::OpenGl)) return 1;
-    const std::uint64_t length = static_cast<std::uint64_t>(b.stream.size());
-    for (int i = 0; i < 3; ++i) libraryFrame(&b.surface, b.stream.data(), length);
-    for (int i = 0; i < o.callgrindFrames; ++i) glsurface_bench_frame(&b.surface, b.stream.data(), length);
+    std::vector<std::uint8_t> stream(b.stream.data(), b.stream.data() + b.stream.size());
+    if (o.shapedOnly) stream = bench::withShapedTexts(std::move(stream));  // --callgrind N --shaped
+    const std::uint64_t length = static_cast<std::uint64_t>(stream.size());
+    for (int i = 0; i < 3; ++i) libraryFrame(&b.surface, stream.data(), length);
+    for (int i = 0; i < o.callgrindFrames; ++i) glsurface_bench_frame(&b.surface, stream.data(), length);
     std::printf("frames %d\nglyphs_per_frame %u\n", o.callgrindFrames, b.surface.stats.glyphQuads);
     return 0;
 }
@@ -379,6 +385,49 @@ int runFullRedraw(const Options& o) {
                                  : bench::softwareFullRedraw(w, h, o.rounds, o.frames, o.warmup);
     std::printf("full_redraw_ms %.4f\n", ms);
     return ms > 0 ? 0 : 1;
+}
+
+// ---- shaped text -------------------------------------------------------------------
+
+void printShapedRow(const char* name, const bench::ShapedFigures& f) {
+    if (!f.ok) {
+        std::printf("   %-28s no surface\n", name);
+        return;
+    }
+    std::printf("   %-28s plain %8.3f  shaped %8.3f ms/frame  = %.2fx (goal <= %.1fx: %s)\n", name, f.plainMs,
+                f.shapedMs, f.shapedMs / f.plainMs, kGoalShapedOverPlain,
+                f.shapedMs <= f.plainMs * kGoalShapedOverPlain ? "met" : "missed");
+    std::printf("   %-28s cold shaping %.1f us per text (%zu distinct texts; first in the process %.1f us)\n", "",
+                f.coldUsPerText, f.distinctTexts, f.firstUseUsPerText);
+    std::printf("   %-28s shaping cache %.1f KiB, %zu glyphs by index; steady shaped frame allocates %llu+%llu\n",
+                "", static_cast<double>(f.cacheBytes) / 1024.0, f.indexedGlyphs,
+                static_cast<unsigned long long>(f.shapedAllocations.operatorNew),
+                static_cast<unsigned long long>(f.shapedAllocations.mallocs));
+}
+
+// --shaped-noop: the OpenGL row, in a child on Mesa's no-op driver.
+int runShapedNoop(const Options& o) {
+    const bench::ShapedFigures f =
+        bench::compareShaped(SurfaceKind::OpenGl, kWidth, kHeight, o.rounds, o.frames, o.warmup);
+    printShapedRow("OpenGL, no-op driver", f);
+    return f.ok ? 0 : 1;
+}
+
+void printShaped(const Options& o) {
+    std::printf("10. shaped text: the table frame with every text shaped (bit 2) against the same frame plain,\n"
+                "    %dx%d steady full redraws (ms per frame, medians); allocs: operator new + malloc family,\n"
+                "    worst of 10 steady shaped frames\n", kWidth, kHeight);
+    printShapedRow("software",
+                   bench::compareShaped(SurfaceKind::Software, kWidth, kHeight, o.rounds, o.frames, o.warmup));
+    std::fflush(stdout);
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return;
+    self[n] = '\0';
+    const std::string cmd = "GALLIUM_NOOP=1 '" + std::string(self) + "' --shaped-noop --rounds " +
+                            std::to_string(o.rounds) + " --frames " + std::to_string(o.frames);
+    if (std::system(cmd.c_str()) != 0) std::printf("   OpenGL, no-op driver: the child run failed\n");
+    std::printf("\n");
 }
 
 // ---- kept frames -------------------------------------------------------------------
@@ -652,6 +701,7 @@ int runAll(const Options& o) {
     std::printf("\n");
     printRenderers(o);
     printKeptFrames(o);
+    printShaped(o);
     return 0;
 }
 
@@ -660,7 +710,8 @@ const char kUsage[] =
     "       glsurface-bench --noop [--rounds N] [--frames N]\n"
     "       glsurface-bench --renderers [--rounds N] [--frames N]\n"
     "       glsurface-bench --kept [--rounds N] [--frames N]\n"
-    "       glsurface-bench --callgrind N [--renderer opengl|software]\n"
+    "       glsurface-bench --shaped [--rounds N] [--frames N]\n"
+    "       glsurface-bench --callgrind N [--renderer opengl|software] [--shaped]\n"
     "       glsurface-bench --gl-trace FILE\n"
     "       glsurface-bench --full-redraw WxH [--windowed] [--rounds N] [--frames N]\n"
     "       glsurface-bench --help | --version\n"
@@ -668,7 +719,7 @@ const char kUsage[] =
     "Qt), on llvmpipe and on Mesa's no-op driver (--noop), the renderers side by side\n"
     "with the frame scenarios and thread counts (--renderers), steady frames for\n"
     "bench/callgrind.sh (--callgrind), a frame's GL calls as text (--gl-trace), the\n"
-    "software renderer's kept frames (--kept), one\n"
+    "software renderer's kept frames (--kept), shaped text against plain (--shaped), one\n"
     "full-redraw row in a process of its own (--full-redraw, used by --renderers).\n"
     "exit codes:\n"
     "  0 done   1 a measurement could not run (no display or no surface)   2 bad arguments\n";
@@ -689,6 +740,8 @@ Options parse(int argc, char** argv) {
         else if (a == "--full-redraw") o.fullRedraw = value();
         else if (a == "--windowed") o.windowed = true;
         else if (a == "--kept") o.keptOnly = true;
+        else if (a == "--shaped") o.shapedOnly = true;
+        else if (a == "--shaped-noop") o.shapedNoop = true;
         else if (a == "--renderer") {
             const std::string r = value();
             if (r != "opengl" && r != "software") {
@@ -712,7 +765,15 @@ int main(int argc, char** argv) {
         setenv("GALLIUM_NOOP", "1", 1);  // before the first EGL call
         return runNoop(o);
     }
+    if (o.shapedNoop) {
+        setenv("GALLIUM_NOOP", "1", 1);  // before the first EGL call
+        return runShapedNoop(o);
+    }
     if (o.callgrindFrames > 0) return runCallgrind(o);
+    if (o.shapedOnly) {
+        printShaped(o);
+        return 0;
+    }
     if (!o.fullRedraw.empty()) return runFullRedraw(o);
     if (o.renderersOnly) {
         printRenderers(o);

@@ -3,7 +3,7 @@
 # callgrind on Mesa's no-op driver (repeatable on a noisy machine). Only the
 # calls of glsurface_bench_frame are collected: begin, pre-pass, layout,
 # batching and flush, and the driver's CPU work behind them.
-#   bench/callgrind.sh [BUILD_DIR] [FRAMES] [RENDERER]
+#   bench/callgrind.sh [BUILD_DIR] [FRAMES] [RENDERER] [shaped]
 #       (defaults: build/linux, 20, opengl; RENDERER opengl or software: with
 #       software the count includes the rasterising, which is the library's own;
 #       it runs on one thread, as callgrind collects only the calling thread's)
@@ -11,13 +11,15 @@ set -euo pipefail
 build="${1:-build/linux}"
 frames="${2:-20}"
 renderer="${3:-opengl}"
+shaped=""
+[ "${4:-}" = shaped ] && shaped="--shaped"  # every text of the frame shaped (bit 2)
 bench="$build/bin/glsurface-bench"
 [ -x "$bench" ] || { echo "no $bench: build the glsurface-bench target first" >&2; exit 1; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
 GLSURFACE_THREADS=1 GALLIUM_NOOP=1 valgrind --tool=callgrind --toggle-collect=glsurface_bench_frame \
-  --callgrind-out-file="$out/callgrind.out" "$bench" --callgrind "$frames" --renderer "$renderer" >"$out/stdout" 2>"$out/stderr" || {
+  --callgrind-out-file="$out/callgrind.out" "$bench" --callgrind "$frames" --renderer "$renderer" $shaped >"$out/stdout" 2>"$out/stderr" || {
   cat "$out/stderr" >&2
   exit 1
 }

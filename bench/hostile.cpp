@@ -66,6 +66,26 @@ std::u16string repeated(const std::u16string& unit, std::size_t times) {
     return s;
 }
 
+// `length` units of words in Arabic, Hebrew, Devanagari, Latin with
+// combining accents, digits and characters beyond 16 bits (as surrogate
+// pairs, never cut in half), different for every seed.
+std::u16string mixedScripts(std::uint32_t seed, std::size_t length) {
+    static const char16_t* const kPieces[] = {u"\u0645\u0631\u062D\u0628\u0627", u"\u05E9\u05DC\u05D5\u05DD",
+                                              u"\u0915\u094D\u0937\u093F", u"e\u0301a\u0300", u"123",
+                                              u"\U0001D400\U0001D401", u"Wa", u"\u0644\u0627"};
+    std::u16string text;
+    std::uint32_t state = seed * 2654435761u + 1u;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    text += static_cast<char16_t>(0x4E00 + seed % 20000);  // makes every seed's text its own
+    while (text.size() < length) {
+        text += kPieces[(next() >> 24) % 8];
+        text += u' ';
+    }
+    text.resize(length);
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) text.back() = u'x';
+    return text;
+}
+
 std::vector<Scenario> scenarios() {
     std::vector<Scenario> list;
     list.push_back({"sizes-X: 31,000 clipped texts, new sizes every frame", [](int frame) {
@@ -155,6 +175,27 @@ std::vector<Scenario> scenarios() {
                                 w.textBox(0, y, 1920, 20, 0xFFFFFF, 16.0f, 0, row);
                                 row.clear();
                             }
+                        }
+                        return w;
+                    }});
+    list.push_back({"shaped-new: 3,000 new shaped texts every frame", [](int frame) {
+                        // Every text differs from every earlier one: each is shaped
+                        // on the frame it appears, the shaping cache evicts the
+                        // oldest, and its size stays bounded.
+                        StreamWriter w;
+                        for (int i = 0; i < 3000; ++i) {
+                            const std::uint32_t seed = static_cast<std::uint32_t>(frame * 3000 + i);
+                            const float y = static_cast<float>((i % 54) * 20);
+                            w.textBox(static_cast<float>((i / 54) * 35), y, 200, 20, 0xFFFFFF, 14.0f,
+                                      glsurface::kTextShaped, mixedScripts(seed, 24));
+                        }
+                        return w;
+                    }});
+    list.push_back({"shaped-long: 8 shaped box texts of 65,535 units", [](int frame) {
+                        StreamWriter w;
+                        for (int i = 0; i < 8; ++i) {
+                            w.textBox(0, static_cast<float>(i * 20), 1900, 20, 0xFFFFFF, 14.0f, glsurface::kTextShaped,
+                                      mixedScripts(static_cast<std::uint32_t>(frame * 8 + i), 65535));
                         }
                         return w;
                     }});

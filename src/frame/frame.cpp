@@ -152,8 +152,10 @@ bool prepareText(Surface& surface, float fontSize, std::uint8_t flags, const Tex
     std::int32_t rasterSize = 0;
     FontEntry& font = resolveTextFont(surface, fontSize, (flags & kTextBold) != 0, rasterSize);
     if (const ShapedText* shaped = shapedRecordText(surface, flags, text)) {
-        for (const ShapedGlyph& g : shaped->glyphs) {
-            if (!prepareIndexedGlyph(surface, font, g.face, g.glyphIndex)) return false;
+        if (!resolvedShapedGlyphs(surface, font, *shaped)) {
+            for (const ShapedGlyph& g : shaped->glyphs) {
+                if (!prepareIndexedGlyph(surface, font, g.face, g.glyphIndex)) return false;
+            }
         }
         return !ellipsis || prepareGlyph(surface, font, kEllipsis);
     }
@@ -259,7 +261,13 @@ bool prepareRecordRows(Surface& surface, const Record& record, float& top, float
                 return true;
             };
             if (const ShapedText* shaped = shapedRecordText(surface, r.flags, r.text)) {
-                for (const ShapedGlyph& sg : shaped->glyphs) {
+                const Glyph* const* resolved = resolvedShapedGlyphs(surface, font, *shaped);
+                for (std::size_t i = 0; i < shaped->glyphs.size(); ++i) {
+                    const ShapedGlyph& sg = shaped->glyphs[i];
+                    if (resolved) {
+                        reachOf(resolved[i], r.fontSize * sg.offsetY);
+                        continue;
+                    }
                     if (!prepareIndexedGlyph(surface, font, sg.face, sg.glyphIndex)) return false;
                     reachOf(font.indexedGlyphs.find(sg.face, sg.glyphIndex), r.fontSize * sg.offsetY);
                 }

@@ -125,14 +125,70 @@ void drawShapedTextBox(TextContext& text, FontEntry& font, const ShapedText& sha
                        std::int32_t colour) {
     in.rightToLeft = shaped.rightToLeft;
     const std::uint32_t count = static_cast<std::uint32_t>(shaped.prefix.size() - 1);
+    const Glyph* const* glyphs = resolveShapedGlyphs(text, font, shaped);
+    Glyph ellipsis;
     const TextBoxPlan plan = planTextBox(
-        in, shaped.prefix.data(), count, [&] { return lookupGlyph(text, font, kEllipsis).advance; },
+        in, shaped.prefix.data(), count,
+        [&] {
+            ellipsis = lookupGlyph(text, font, kEllipsis);
+            return ellipsis.advance;
+        },
         [&](std::uint32_t i) { return shaped.cut[i] != 0; });
-    appendShapedQuads(text, font, shaped, plan.kept, plan.ellipsis, plan.penX, plan.baselineY, in.fontSize, in.scale,
-                      unpackColour(colour), glyphBatch());
+    const Rgb rgb = unpackColour(colour);
+    GlyphBatch& batch = glyphBatch();
+    if (!glyphs || !resolvedShapedGlyphs(text, font, shaped)) {
+        // A wipe came between: look each glyph up as it is drawn.
+        appendShapedQuads(text, font, shaped, plan.kept, plan.ellipsis, plan.penX, plan.baselineY, in.fontSize,
+                          in.scale, rgb, batch);
+        return;
+    }
+    const float fontSize = in.fontSize;
+    float penX = plan.penX;
+    QuadAppender quads(batch, shaped.glyphs.size() + 1);
+    auto addEllipsis = [&] {
+        if (ellipsis.drawable) quads.add(ellipsis, penX, plan.baselineY, in.scale, rgb);
+        penX = penX + fontSize * ellipsis.advance;
+    };
+    if (plan.ellipsis && shaped.rightToLeft) addEllipsis();
+    const std::size_t n = shaped.glyphs.size();
+    const ShapedGlyph* line = shaped.glyphs.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ShapedGlyph& g = line[i];
+        if (g.cluster >= plan.kept) continue;
+        const Glyph& glyph = *glyphs[i];
+        if (glyph.drawable) {
+            quads.add(glyph, fontSize * g.offsetX + penX, plan.baselineY - fontSize * g.offsetY, in.scale, rgb);
+        }
+        penX = penX + fontSize * g.advance;
+    }
+    if (plan.ellipsis && !shaped.rightToLeft) addEllipsis();
 }
 
 }  // namespace
+
+const Glyph* const* resolvedShapedGlyphs(const TextContext& text, const FontEntry& font, const ShapedText& shaped) {
+    const bool valid = shaped.resolvedFont == &font && shaped.resolvedResets == atlasResetCount() &&
+                       shaped.resolvedEvictions == text.fonts.evictions &&
+                       shaped.resolved.size() == shaped.glyphs.size();
+    return valid ? shaped.resolved.data() : nullptr;
+}
+
+const Glyph* const* resolveShapedGlyphs(TextContext& text, FontEntry& font, const ShapedText& shaped) {
+    if (const Glyph* const* valid = resolvedShapedGlyphs(text, font, shaped)) return valid;
+    const std::uint64_t resets = atlasResetCount();
+    const std::uint64_t evictions = text.fonts.evictions;
+    shaped.resolvedFont = nullptr;
+    shaped.resolved.resize(shaped.glyphs.size());  // within the storage reserved with the line
+    for (std::size_t i = 0; i < shaped.glyphs.size(); ++i) {
+        const ShapedGlyph& g = shaped.glyphs[i];
+        shaped.resolved[i] = &lookupIndexedGlyph(text, font, g.face, g.glyphIndex);
+    }
+    if (atlasResetCount() != resets || text.fonts.evictions != evictions) return nullptr;
+    shaped.resolvedFont = &font;
+    shaped.resolvedResets = resets;
+    shaped.resolvedEvictions = evictions;
+    return shaped.resolved.data();
+}
 
 const ShapedText* shapedRecordText(TextContext& text, std::uint8_t flags, const TextRun& run) {
     if ((flags & kTextShaped) == 0) return nullptr;

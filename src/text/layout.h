@@ -12,6 +12,7 @@ struct TextContext;
 struct FontEntry;
 struct GlyphBatch;
 struct ShapedText;
+struct Glyph;
 
 // Text box: measured, shortened with U+2026, inset or centred, centred
 // vertically; only appends to the GlyphBatch.
@@ -35,6 +36,14 @@ float measureTextBox(TextContext& text, const std::uint16_t* units, std::uint32_
 // The shaped form of a text record's text; null when its flags do not ask
 // for shaping or the platform cannot shape (it is then drawn unshaped).
 const ShapedText* shapedRecordText(TextContext& text, std::uint8_t flags, const TextRun& run);
+
+// The glyph cache entries of a shaped line's glyphs in `font`
+// (ShapedText::resolved) when they are still valid, else null.
+const Glyph* const* resolvedShapedGlyphs(const TextContext& text, const FontEntry& font, const ShapedText& shaped);
+
+// The same, looking up (and making) the glyphs first when they are not; null
+// when a wipe or eviction during those lookups left them invalid.
+const Glyph* const* resolveShapedGlyphs(TextContext& text, FontEntry& font, const ShapedText& shaped);
 
 // The clip rectangle of a clipped text in whole window pixels (defined for
 // every float); false when it holds no pixel.

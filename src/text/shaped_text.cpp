@@ -14,7 +14,7 @@ std::size_t heldBytes(const std::vector<T>& v) {
 }
 
 std::size_t entryBytes(const ShapedText& e) {
-    return heldBytes(e.glyphs) + heldBytes(e.prefix) + heldBytes(e.cut) + heldBytes(e.units);
+    return heldBytes(e.glyphs) + heldBytes(e.prefix) + heldBytes(e.cut) + heldBytes(e.units) + heldBytes(e.resolved);
 }
 
 template <typename T>
@@ -22,15 +22,22 @@ void release(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
-// FNV-1a over the units' bytes as the stream holds them (little-endian) and
-// the weight.
+// A multiplicative hash of the units' bytes as the stream holds them
+// (little-endian), eight at a time, and of the weight and length.
 std::uint64_t hashUnits(const std::uint8_t* bytes, std::size_t size, bool bold) {
-    std::uint64_t h = 0xcbf29ce484222325ull ^ (bold ? 1u : 0u);
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= bytes[i];
-        h *= 0x100000001b3ull;
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (static_cast<std::uint64_t>(size) << 1) | (bold ? 1u : 0u);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
     }
-    return h;
+    std::uint64_t tail = 0;
+    if (i < size) std::memcpy(&tail, bytes + i, size - i);
+    h = (h ^ tail) * kMultiplier;
+    return h ^ (h >> 32);
 }
 
 bool sameKey(const ShapedText& e, const std::uint8_t* bytes, std::uint32_t count, bool bold) {
@@ -47,6 +54,8 @@ void dropEntry(ShapedTextCache& cache, std::uint32_t slot) {
     release(e.prefix);
     release(e.cut);
     release(e.units);
+    release(e.resolved);
+    e.resolvedFont = nullptr;
     e.used = false;
     ++cache.evictions;
 }
@@ -79,6 +88,8 @@ void fill(TextContext& text, ShapedText& e, bool bold, const std::uint16_t* unit
     ++cache.shapedCount;
     e.bold = bold;
     e.units.assign(units, units + count);
+    e.resolved.clear();
+    e.resolvedFont = nullptr;
     e.shaped = platform::shapeText(*text.platform, bold, units, count, cache.line);
     e.rightToLeft = e.shaped && cache.line.rightToLeft;
     e.glyphs.clear();
@@ -86,6 +97,7 @@ void fill(TextContext& text, ShapedText& e, bool bold, const std::uint16_t* unit
     e.cut.assign(std::size_t{count} + 1, 0);
     if (!e.shaped) return;
     e.glyphs.assign(cache.line.glyphs.begin(), cache.line.glyphs.end());
+    e.resolved.reserve(e.glyphs.size());
     cache.unitAdvance.assign(count, 0.0f);
     for (ShapedGlyph& g : e.glyphs) {
         if (g.cluster >= count) g.cluster = count > 0 ? count - 1 : 0;  // an engine fault stays inside the text
@@ -98,8 +110,13 @@ void fill(TextContext& text, ShapedText& e, bool bold, const std::uint16_t* unit
     for (std::uint32_t i = 0; i < count; ++i) e.prefix[i + 1] = e.prefix[i] + cache.unitAdvance[i];
 }
 
+std::size_t memoIndex(const std::uint8_t* bytes) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(bytes));
+    return static_cast<std::size_t>(((address >> 1) * 0x9E3779B97F4A7C15ull) >> 54) % kShapedTextMemoSlots;
+}
+
 std::size_t expectedBytes(std::uint32_t count) {
-    return std::size_t{count} * (sizeof(ShapedGlyph) + sizeof(float) + 1 + 2) + 64;
+    return std::size_t{count} * (sizeof(ShapedGlyph) + sizeof(const Glyph*) + sizeof(float) + 1 + 2) + 64;
 }
 
 const ShapedText& lookup(TextContext& text, bool bold, const std::uint8_t* bytes, std::uint32_t count) {
@@ -108,11 +125,18 @@ const ShapedText& lookup(TextContext& text, bool bold, const std::uint8_t* bytes
         cache.entries.resize(kMaxShapedTexts);
         cache.slotOf.reserve(kMaxShapedTexts);
     }
+    ShapedTextMemo& memo = cache.memo[memoIndex(bytes)];
+    if (memo.bytes == bytes && memo.evictions == cache.evictions && sameKey(cache.entries[memo.slot], bytes, count, bold)) {
+        ShapedText& e = cache.entries[memo.slot];
+        e.lastUse = ++cache.clock;
+        return e;
+    }
     const std::uint64_t hash = hashUnits(bytes, std::size_t{count} * 2, bold);
     auto found = cache.slotOf.find(hash);
     if (found != cache.slotOf.end() && sameKey(cache.entries[found->second], bytes, count, bold)) {
         ShapedText& e = cache.entries[found->second];
         e.lastUse = ++cache.clock;
+        memo = ShapedTextMemo{bytes, found->second, cache.evictions};
         return e;
     }
     // A miss: the units in host order, for the engine.
@@ -139,6 +163,7 @@ const ShapedText& lookup(TextContext& text, bool bold, const std::uint8_t* bytes
         if (victim < 0) break;
         dropEntry(cache, static_cast<std::uint32_t>(victim));
     }
+    cache.memo[memoIndex(bytes)] = ShapedTextMemo{bytes, slot, cache.evictions};
     return e;
 }
 

@@ -9,6 +9,7 @@
 // budget is shaped into working storage and not kept.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 
 #include "platform/shaping.h"
 #include "stream/records.h"
+#include "text/glyph_cache.h"
 
 namespace glsurface {
 
@@ -35,6 +37,16 @@ struct ShapedText {
     // i is 0 or count).
     std::vector<std::uint8_t> cut;
 
+    // Each glyph's entry in the glyph cache of the font the line was last
+    // drawn with (layout.cpp): valid while resolvedFont is that font and
+    // neither an atlas wipe nor a font eviction happened since, so a steady
+    // frame draws a shaped line without a lookup per glyph. Its storage is
+    // reserved when the line is shaped.
+    mutable std::vector<const Glyph*> resolved;
+    mutable const void* resolvedFont = nullptr;
+    mutable std::uint64_t resolvedResets = 0;
+    mutable std::uint64_t resolvedEvictions = 0;
+
     // The key, and the entry's place in the cache.
     std::vector<std::uint16_t> units;
     bool bold = false;
@@ -43,7 +55,19 @@ struct ShapedText {
     bool used = false;
 };
 
+// Where a text of the stream was last found: the pre-pass and the drawing
+// walk look up the same texts at the same addresses, so the second lookup
+// (and the next frame's, when the host reuses its buffer) compares the text
+// with the entry instead of hashing it. Valid while no text was evicted.
+struct ShapedTextMemo {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t slot = 0;
+    std::uint64_t evictions = 0;
+};
+constexpr std::size_t kShapedTextMemoSlots = 1024;
+
 struct ShapedTextCache {
+    std::array<ShapedTextMemo, kShapedTextMemoSlots> memo{};
     std::vector<ShapedText> entries;                      // kMaxShapedTexts slots, made at first use
     std::unordered_map<std::uint64_t, std::uint32_t> slotOf;  // hash to slot
     std::uint64_t clock = 0;
