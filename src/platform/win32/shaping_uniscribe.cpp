@@ -9,6 +9,16 @@
 // The engine's state is process-wide, as the reference fonts are: what the
 // reference faces have beyond U+FFFF, and the processor's caches of the fonts
 // shaped with (a few, least recently used freed first).
+//
+// Choices made here:
+// - Advances are the processor's, whole pixels of the reference font as GDI
+//   hints it, the widths referenceAdvance measures: a shaped text without
+//   kerning or ligatures measures what the unshaped one does.
+// - Marks, joiners and variation selectors stay in the face and the cluster
+//   of the character before them, as on Linux. The processor may give a
+//   Hebrew point a cluster of its own; it joins its base's.
+// - A run is shaped without its neighbours as context: letters of a joining
+//   script do not join across a change of face.
 #include <windows.h>
 #include <usp10.h>
 
