@@ -208,6 +208,32 @@ TEST_F(ShapingEngine, WidthsAreHarfBuzzsOwnForTheSameFontFile) {
 }
 #endif
 
+// A stream of distinct texts keeps the surface's shaped lines within their
+// bounds, and a text larger than the whole budget is shaped but not kept.
+TEST_F(ShapingEngine, TheCacheOfShapedLinesStaysBounded) {
+    glsurface::ShapedTextCache& cache = s.surface.shaping;
+    for (std::uint32_t i = 0; i < 3 * glsurface::kMaxShapedTexts; ++i) {
+        std::u16string text = u"\u05E9\u05DC\u05D5\u05DD ";
+        text += std::u16string(1, static_cast<char16_t>(0x4E00 + i));
+        text += std::u16string(40 + i % 200, u'\u0628');
+        const ShapedText& shaped = glsurface::shapeUnits(s.surface, false, reinterpret_cast<const std::uint16_t*>(text.data()),
+                                                         static_cast<std::uint32_t>(text.size()));
+        ASSERT_TRUE(shaped.shaped);
+    }
+    std::size_t kept = 0;
+    for (const ShapedText& e : cache.entries) kept += e.used ? 1 : 0;
+    EXPECT_LE(kept, glsurface::kMaxShapedTexts);
+    EXPECT_LE(cache.bytes, glsurface::kShapedTextBytes);
+    EXPECT_GT(cache.evictions, 0u);
+
+    const std::u16string huge(60000, u'\u0628');
+    const auto* units = reinterpret_cast<const std::uint16_t*>(huge.data());
+    const ShapedText& shaped = glsurface::shapeUnits(s.surface, false, units, static_cast<std::uint32_t>(huge.size()));
+    EXPECT_TRUE(shaped.shaped);
+    EXPECT_EQ(&shaped, &cache.oversized);
+    EXPECT_LE(cache.bytes, glsurface::kShapedTextBytes);
+}
+
 // ---- measuring and the box layout -------------------------------------------
 
 // gpu_measure_text with bit 2 gives the shaped width, the one the layout

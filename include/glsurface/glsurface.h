@@ -80,10 +80,12 @@ GLSURFACE_API int32_t GLSURFACE_CALL gpu_render_image(const uint8_t* stream, int
                                                       int32_t powerOfTwoText, uint8_t* pixels, int32_t stride);
 
 /* The width in pixels that a text box at `fontSize` pixels measures for these
- * `count` UTF-16 code units, with `flags` as in a text record (only the bold
- * bit matters): exactly what the layout compares with the box's width (less
- * its insets) to decide whether to shorten the text. 0 for no text or a
- * size that is not a positive number. Needs no surface. */
+ * `count` UTF-16 code units, with `flags` as in a text record (the bold and
+ * shaped bits matter; shaped: the sum of the shaped advances, or the plain
+ * width where the platform cannot shape): exactly what the layout compares
+ * with the box's width (less its insets) to decide whether to shorten the
+ * text. 0 for no text or a size that is not a positive number. Needs no
+ * surface. */
 GLSURFACE_API float GLSURFACE_CALL gpu_measure_text(const uint16_t* text, int32_t count, float fontSize,
                                                     int32_t flags);
 

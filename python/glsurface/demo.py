@@ -1,4 +1,4 @@
-"""A Tk window hosting a glsurface: a table of 100,000 rows by 12 columns.
+"""A Tk window hosting a glsurface: a table of 100,000 rows by 13 columns.
 
     python3 -m glsurface.demo [--frames N] [--control]
 
@@ -17,7 +17,9 @@ are batched, where every clipped text costs the library a flush of its own,
 and a number too wide for its cell falls back to a plain box, which shortens
 it with an ellipsis. Names go in text boxes that shorten them with an
 ellipsis, the status is centred, and the notes column is a clipped text that
-runs on past its cell edge, cut off there.
+runs on past its cell edge, cut off there. The contact column holds Arabic
+and Hebrew names drawn shaped (TEXT_SHAPED: joined letters, right to left,
+starting at the cell's right inset as right-to-left text starts).
 
 --frames N renders N frames, each one row further down, prints the median
 frame time (stream building plus gpu_render) and exits. --control prints
@@ -40,8 +42,8 @@ try:
 except ImportError:  # Debian's python3-tk is not installed
     tkinter = None
 
-from . import (TEXT_BOLD, TEXT_CENTRED, TEXT_LEFT_INSET, TEXT_RIGHT_INSET, MissingFunctionError, StreamWriter,
-               Surface, measure_text)
+from . import (TEXT_BOLD, TEXT_CENTRED, TEXT_LEFT_INSET, TEXT_RIGHT_INSET, TEXT_SHAPED, MissingFunctionError,
+               StreamWriter, Surface, measure_text)
 
 TOTAL_ROWS = 100000
 ROW_HEIGHT = 24
@@ -61,11 +63,13 @@ GRID = 0xC4CAD2
 ARROW = 0x3A5A8C
 
 # (title, width, kind): "right" numbers, "box" text boxes (ellipsis),
-# "centre" centred text boxes, "clip" clipped text.
+# "centre" centred text boxes, "clip" clipped text, "shaped" shaped text
+# boxes (start-aligned: right-to-left names start at the right inset).
 COLUMNS = [
     ("#", 70, "right"), ("Customer", 150, "box"), ("Account", 100, "box"), ("Amount", 110, "right"),
     ("Balance", 110, "right"), ("Date", 95, "box"), ("Status", 90, "centre"), ("Region", 90, "box"),
     ("Qty", 60, "right"), ("Price", 80, "right"), ("Notes", 180, "clip"), ("Code", 90, "centre"),
+    ("Contact", 140, "shaped"),
 ]
 TABLE_WIDTH = sum(c[1] for c in COLUMNS)
 
@@ -76,6 +80,12 @@ _NAMES = ["Ada Lovelace Holdings", "Berg & Sons", "Cobalt Freight International"
           "\u6771\u4eac\u7cbe\u5bc6\u5546\u4e8b", "\uc11c\uc6b8\ubb34\uc5ed",
           "\u0e01\u0e23\u0e38\u0e07\u0e40\u0e17\u0e1e \u0e0b\u0e31\u0e1e\u0e1e\u0e25\u0e32\u0e22",
           "\u12a0\u12f2\u1235 \u1261\u1293", "\u3055\u304f\u3089\u98df\u54c1"]
+# Contacts in Arabic and Hebrew (one with a Latin part and a number).
+_CONTACTS = ["\u0645\u062d\u0645\u062f \u0627\u0644\u0639\u0644\u064a",
+             "\u0641\u0627\u0637\u0645\u0629 \u0627\u0644\u0632\u0647\u0631\u0627\u0621",
+             "\u0634\u0631\u0643\u0629 \u0627\u0644\u0646\u0648\u0631 \u0644\u0644\u062a\u062c\u0627\u0631\u0629",
+             "\u05d3\u05d5\u05d3 \u05db\u05d4\u05df", "\u05e9\u05e8\u05d4 \u05dc\u05d5\u05d9",
+             "\u05de\u05e9\u05e8\u05d3 IBM \u05ea\u05dc \u05d0\u05d1\u05d9\u05d1 3"]
 _STATUS = ["Open", "Paid", "Overdue", "Draft", "Shipped", "On hold"]
 _REGIONS = ["North", "South", "East", "West", "Central", "Overseas"]
 _NOTES = ["Call back before Friday about the revised delivery schedule",
@@ -107,11 +117,12 @@ _CELLS = [
     (lambda row, h: ((h >> 4) % 99999) / 100.0, "{:.2f}".format),
     (lambda row, h: _NOTES[(h >> 15) % len(_NOTES)], str),
     (lambda row, h: (h >> 16) & 0xFFFF, "{:04X}".format),
+    (lambda row, h: _CONTACTS[(h >> 19) % len(_CONTACTS)], str),
 ]
 
 
 def row_values(row):
-    """The twelve texts of data row `row`, deterministic."""
+    """The texts of data row `row`, one per column, deterministic."""
     h = _row_hash(row)
     return [show(value(row, h)) for value, show in _CELLS]
 
@@ -160,6 +171,9 @@ def text_in_cell(w, x, y, width, height, colour, text, kind, flags=0):
     left inset and are shortened with an ellipsis when too wide."""
     if kind == "centre":
         w.text_box(x, y, width, height, colour, FONT_SIZE, text, flags | TEXT_CENTRED)
+        return
+    if kind == "shaped":
+        w.text_box(x, y, width, height, colour, FONT_SIZE, text, flags | TEXT_SHAPED)
         return
     if kind == "right":
         measured = text_width(text, flags & TEXT_BOLD)

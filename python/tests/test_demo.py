@@ -103,6 +103,27 @@ class Alignment(unittest.TestCase):
                 self.assertGreaterEqual(min(ends), right - int(demo.RIGHT_INSET) - 4)
 
 
+    def test_contacts_are_shaped_and_start_at_the_right_inset(self):
+        boxes, _ = text_boxes(self.view.build())
+        shaped = [b for b in boxes if demo.COLUMNS[column_of(b[0])][2] == "shaped" and b[1] > 0]
+        self.assertGreater(len(shaped), 20)
+        self.assertTrue(all(flags & demo.TEXT_SHAPED for _, _, _, flags, _ in shaped))
+        # Right-to-left names end the left inset's width before the cell's
+        # right edge (the insets mirrored), whatever their width.
+        image = render_image(self.view.build(), demo.TABLE_WIDTH, 720)
+        left, right, _ = [e for e in column_edges() if e[2] == "shaped"][0]
+        first_row = demo.HEADER_HEIGHT
+        ends = []
+        for top in range(first_row, 720 - demo.ROW_HEIGHT, demo.ROW_HEIGHT):
+            fill = 0xFF000000 | demo.ROW_FILLS[(self.view.first_row + (top - first_row) // demo.ROW_HEIGHT) & 1]
+            ink = [x for x in range(left + 2, right - 1)
+                   if any(image.pixel(x, y) != fill for y in range(top + 3, top + demo.ROW_HEIGHT - 3))]
+            self.assertTrue(ink, "no text in the contact column at row %d" % top)
+            ends.append(max(ink))
+        self.assertLessEqual(max(ends), right - int(demo.LEFT_INSET) + 1, ends)
+        self.assertGreaterEqual(min(ends), right - int(demo.LEFT_INSET) - 4, ends)
+
+
 class Sorting(unittest.TestCase):
     def test_a_header_sorts_by_its_column_and_a_second_click_reverses(self):
         view = demo.TableView()

@@ -154,6 +154,33 @@ TEST(DumpFormat, WriterDumpParseGivesTheSameBytes) {
     EXPECT_EQ(parseAll(text), w.bytes()) << text;
 }
 
+// Shaped texts (bit 2) are named in the dump and read back with or without
+// the name; the name on flags without bit 2 is refused.
+TEST(DumpFormat, ShapedTextsAreNamedAndReadBack) {
+    StreamWriter w;
+    w.textBox(1, 2, 3, 4, 0, 13, kTextShaped | kTextBold, u"\u05D0b").clippedText(0, 0, 9, 9, 1, 0, 13, kTextShaped, u"c");
+    const std::string text = dump(w.bytes());
+    EXPECT_NE(text.find("flags=0x05(shaped) count=2"), std::string::npos) << text;
+    EXPECT_NE(text.find("flags=0x04(shaped) count=1"), std::string::npos) << text;
+    EXPECT_EQ(parseAll(text), w.bytes()) << text;
+    StreamWriter plain;
+    plain.textBox(1, 2, 3, 4, 0, 13, kTextShaped, u"b");
+    TextProblem problem;
+    StreamWriter read;
+    EXPECT_EQ(parseDumpLine("0 T textBox x=1 y=2 width=3 height=4 colour=#000000 fontSize=13 flags=0x04 count=1 "
+                            "text=\"b\"",
+                            read, problem),
+              DumpLine::Record)
+        << problem.message;
+    EXPECT_EQ(read.bytes(), plain.bytes());
+    StreamWriter refused;
+    EXPECT_NE(parseDumpLine("0 T textBox x=1 y=2 width=3 height=4 colour=#000000 fontSize=13 flags=0x01(shaped) "
+                            "count=1 text=\"b\"",
+                            refused, problem),
+              DumpLine::Record);
+    EXPECT_NE(problem.message.find("bit 2"), std::string::npos) << problem.message;
+}
+
 TEST(DumpFormat, ParserTakesHandWrittenFormsOfTheSameRecords) {
     const std::u16string smiley = {u'a', 0xD83D, 0xDE00};
     const struct {
