@@ -1,7 +1,10 @@
 // The fallback candidates and their character ranges (GetFontUnicodeRanges),
 // read on a device context of the scan's own. The decisions live in one flat
-// table, two bytes per UTF-16 code unit (128 KiB).
+// table, two bytes per UTF-16 code unit (128 KiB); those for code points
+// beyond U+FFFF in a small direct-mapped table (recomputed when pushed out).
 #include "platform/win32/fallback_fonts_gdi.h"
+
+#include "platform/win32/font_cmap_gdi.h"
 
 #include <windows.h>
 
@@ -30,6 +33,16 @@ struct Range {
 struct Candidate {
     std::wstring face;
     std::vector<Range> ranges;  // ascending, as GDI reports them
+    bool supplementaryRead = false;
+    std::vector<CodePointRange> supplementary;  // beyond U+FFFF, read on first need
+};
+
+// Decisions for code points beyond U+FFFF, direct-mapped by the code point.
+constexpr std::size_t kSupplementarySlots = 1024;
+
+struct SupplementaryChoice {
+    std::uint32_t codePoint = 0;  // 0: slot empty
+    std::uint16_t choice = kUndecided;
 };
 
 struct FallbackFonts {
@@ -37,6 +50,7 @@ struct FallbackFonts {
     double scanSeconds = 0.0;
     std::vector<Candidate> candidates;
     std::unique_ptr<std::uint16_t[]> choice;  // per code unit; null when the scan could not be made
+    SupplementaryChoice supplementaryChoice[kSupplementarySlots];
 };
 
 bool sameName(const std::wstring& a, const std::wstring& b) {
@@ -83,18 +97,26 @@ int CALLBACK addFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPA
     return 1;
 }
 
+HFONT scanFont(const std::wstring& face) {
+    return CreateFontW(-32, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+// Whether the font selected into `dc` is `face` itself (GDI gives another face
+// for the name of one that is not installed).
+bool isFace(HDC dc, const std::wstring& face) {
+    wchar_t given[LF_FACESIZE] = {};
+    return GetTextFaceW(dc, LF_FACESIZE, given) > 0 && sameName(given, face);
+}
+
 // The character ranges of `face`; empty when GDI gives another face for the
 // name (the face is not installed) or cannot tell.
 std::vector<Range> rangesOf(HDC dc, const std::wstring& face) {
     std::vector<Range> ranges;
-    const HFONT font = CreateFontW(-32, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    const HFONT font = scanFont(face);
     if (!font) return ranges;
     const HGDIOBJ previous = SelectObject(dc, font);
-    wchar_t given[LF_FACESIZE] = {};
-    const DWORD size = GetTextFaceW(dc, LF_FACESIZE, given) > 0 && sameName(given, face)
-                           ? GetFontUnicodeRanges(dc, nullptr)
-                           : 0;
+    const DWORD size = isFace(dc, face) ? GetFontUnicodeRanges(dc, nullptr) : 0;
     if (size >= sizeof(GLYPHSET)) {
         std::vector<std::uint8_t> storage(size);
         auto* set = reinterpret_cast<GLYPHSET*>(storage.data());
@@ -124,7 +146,7 @@ void scan(FallbackFonts& fonts) {
         for (const std::wstring& name : names) {
             if (made.candidates.size() >= kMaxCandidates) break;
             std::vector<Range> ranges = rangesOf(dc, name);
-            if (!ranges.empty()) made.candidates.push_back({name, std::move(ranges)});
+            if (!ranges.empty()) made.candidates.push_back({name, std::move(ranges), false, {}});
         }
         made.choice.reset(new std::uint16_t[kCodeUnits]());
     } catch (...) {
@@ -149,23 +171,65 @@ bool has(const Candidate& candidate, std::uint32_t codeUnit) {
     return after != candidate.ranges.begin() && codeUnit - std::prev(after)->first < std::prev(after)->count;
 }
 
-std::uint16_t decide(const FallbackFonts& fonts, std::uint32_t codeUnit) {
+// Reads the candidate's code points beyond U+FFFF on its first need; a
+// candidate whose character map cannot be read has none.
+bool hasSupplementary(Candidate& candidate, std::uint32_t codePoint) {
+    if (!candidate.supplementaryRead) {
+        candidate.supplementaryRead = true;
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HFONT font = dc ? scanFont(candidate.face) : nullptr;
+        if (font) {
+            const HGDIOBJ previous = SelectObject(dc, font);
+            if (isFace(dc, candidate.face)) candidate.supplementary = supplementaryRanges(dc);
+            SelectObject(dc, previous);
+            DeleteObject(font);
+        }
+        if (dc) DeleteDC(dc);
+    }
+    return inRanges(candidate.supplementary, codePoint);
+}
+
+std::uint16_t decide(FallbackFonts& fonts, std::uint32_t codePoint) {
     for (std::size_t i = 0; i < fonts.candidates.size(); ++i) {
-        if (has(fonts.candidates[i], codeUnit)) return static_cast<std::uint16_t>(i + 2);
+        Candidate& candidate = fonts.candidates[i];
+        if (codePoint < kCodeUnits ? has(candidate, codePoint) : hasSupplementary(candidate, codePoint)) {
+            return static_cast<std::uint16_t>(i + 2);
+        }
     }
     return kNone;
+}
+
+// The table value for `codePoint`: kNone, or the candidate index + 2.
+std::uint16_t choiceFor(std::uint32_t codePoint) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return kNone;
+    FallbackFonts& fonts = stored();
+    if (!fonts.made) scan(fonts);
+    if (!fonts.choice) return kNone;
+    if (codePoint < kCodeUnits) {
+        std::uint16_t& choice = fonts.choice[codePoint];
+        if (choice == kUndecided) choice = decide(fonts, codePoint);
+        return choice;
+    }
+    SupplementaryChoice& slot = fonts.supplementaryChoice[codePoint % kSupplementarySlots];
+    if (slot.codePoint != codePoint || slot.choice == kUndecided) slot = {codePoint, decide(fonts, codePoint)};
+    return slot.choice;
 }
 
 }  // namespace
 
 const wchar_t* fallbackFaceName(std::uint32_t codeUnit) {
-    if (codeUnit >= kCodeUnits || (codeUnit >= 0xD800 && codeUnit <= 0xDFFF)) return nullptr;
-    FallbackFonts& fonts = stored();
-    if (!fonts.made) scan(fonts);
-    if (!fonts.choice) return nullptr;
-    std::uint16_t& choice = fonts.choice[codeUnit];
-    if (choice == kUndecided) choice = decide(fonts, codeUnit);
-    return choice == kNone ? nullptr : fonts.candidates[choice - 2u].face.c_str();
+    return codeUnit < kCodeUnits ? fallbackFaceNameOf(fallbackFaceNumber(codeUnit)) : nullptr;
+}
+
+std::uint16_t fallbackFaceNumber(std::uint32_t codePoint) {
+    const std::uint16_t choice = choiceFor(codePoint);
+    return choice == kNone ? 0 : static_cast<std::uint16_t>(choice - 1u);
+}
+
+const wchar_t* fallbackFaceNameOf(std::uint16_t number) {
+    const FallbackFonts& fonts = stored();
+    if (number == 0 || number > fonts.candidates.size()) return nullptr;
+    return fonts.candidates[number - 1u].face.c_str();
 }
 
 double fallbackScanSeconds() { return stored().scanSeconds; }

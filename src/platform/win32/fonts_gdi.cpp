@@ -7,12 +7,17 @@
 // (fallback_fonts_gdi.h), its reference advance measured in that face too.
 // Fallback fonts are process-wide, at most kMaxFallbackFonts of them (least
 // recently used deleted first), and never stay selected after a call.
+//
+// Shaped text names its glyphs by index in a face (the own face of the font,
+// or a fallback face by its number); those are measured and drawn by index in
+// the font of that face at the font's em height and weight.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/win32/dib.h"
 #include "platform/win32/fallback_fonts_gdi.h"
+#include "platform/win32/fonts_gdi.h"
 #include "platform/win32/platform_surface.h"
 #include "util/numeric.h"
 
@@ -31,18 +36,6 @@ HFONT createSegoeUi(std::int32_t emHeight, bool bold) {
                        L"Segoe UI");
 }
 
-HFONT referenceFont(bool bold) {
-    HFONT& slot = referenceFonts[bold ? 1 : 0];
-    if (!slot) slot = createSegoeUi(kReferenceEm, bold);
-    return slot;
-}
-
-// Selects `font` into the surface's memory context unless it is selected
-// already.
-void selectFont(PlatformSurface& surface, HFONT font) {
-    if (GetCurrentObject(surface.memoryDC, OBJ_FONT) != font) SelectObject(surface.memoryDC, font);
-}
-
 // Fallback fonts of one face at one em height and weight, for the process.
 constexpr std::size_t kMaxFallbackFonts = 16;
 
@@ -53,6 +46,18 @@ struct FallbackFont {
     HFONT font = nullptr;
     std::uint64_t lastUse = 0;
 };
+
+}  // namespace
+
+HFONT referenceFont(bool bold) {
+    HFONT& slot = referenceFonts[bold ? 1 : 0];
+    if (!slot) slot = createSegoeUi(kReferenceEm, bold);
+    return slot;
+}
+
+void selectFont(PlatformSurface& surface, HFONT font) {
+    if (GetCurrentObject(surface.memoryDC, OBJ_FONT) != font) SelectObject(surface.memoryDC, font);
+}
 
 HFONT fallbackFont(const wchar_t* face, LONG height, LONG weight) {
     static FallbackFont fonts[kMaxFallbackFonts];
@@ -73,6 +78,8 @@ HFONT fallbackFont(const wchar_t* face, LONG height, LONG weight) {
     return font;
 }
 
+namespace {
+
 // The font that measures and draws codeUnit in place of `font`: `font`
 // itself, or a fallback of the same em height and weight when `font` lacks
 // the code unit and some installed font has it. Selected into the memory
@@ -82,10 +89,23 @@ class FontInUse {
 public:
     FontInUse(PlatformSurface& surface, HFONT font, std::uint32_t codeUnit) : surface_(surface), named_(font) {
         selectFont(surface, font);
-        const HFONT fallback = fallbackFor(surface, font, codeUnit);
+        use(fallbackFor(surface, font, codeUnit));
+    }
+    // The font of shaped face `face` in place of `font`: `font` itself for
+    // kOwnFace, else the fallback face of that number at the em height and
+    // weight of `font`; none (found() false) when there is no such face.
+    FontInUse(PlatformSurface& surface, HFONT font, ShapedFaceId face) : surface_(surface), named_(font) {
+        selectFont(surface, font);
+        if (face == kOwnFace) return;
+        const wchar_t* name = fallbackFaceNameOf(face);
+        LOGFONTW named{};
+        const HFONT fallback =
+            name && GetObjectW(font, sizeof named, &named) != 0 ? fallbackFont(name, named.lfHeight, named.lfWeight)
+                                                                : nullptr;
         if (fallback) {
-            selectFont(surface, fallback);
-            used_ = fallback;
+            use(fallback);
+        } else {
+            found_ = false;
         }
     }
     ~FontInUse() {
@@ -94,7 +114,15 @@ public:
     FontInUse(const FontInUse&) = delete;
     FontInUse& operator=(const FontInUse&) = delete;
 
+    bool found() const { return found_; }
+
 private:
+    void use(HFONT fallback) {
+        if (!fallback) return;
+        selectFont(surface_, fallback);
+        used_ = fallback;
+    }
+
     static HFONT fallbackFor(PlatformSurface& surface, HFONT font, std::uint32_t codeUnit) {
         const wchar_t unit = static_cast<wchar_t>(codeUnit);
         WORD index = 0;
@@ -111,6 +139,7 @@ private:
     PlatformSurface& surface_;
     HFONT named_;
     HFONT used_ = named_;
+    bool found_ = true;
 };
 
 // Identity transform: metrics at the font's own size, unrotated.
@@ -129,6 +158,49 @@ void repackBgraToRgb(const std::uint8_t* bgra, std::size_t texels, std::uint8_t*
         rgb[3 * o + 1] = bgra[4 * o + 1];
         rgb[3 * o + 2] = bgra[4 * o];
     }
+}
+
+// The metrics of a code unit (format 0) or a glyph index (GGO_GLYPH_INDEX) in
+// the font selected into the memory context.
+bool readGlyphMetrics(PlatformSurface& surface, std::uint32_t glyph, UINT format, GlyphMetrics& metrics) {
+    GLYPHMETRICS gm{};
+    const MAT2 identity = identityTransform();
+    if (GetGlyphOutlineW(surface.memoryDC, glyph, GGO_METRICS | format, &gm, 0, nullptr, &identity) == GDI_ERROR) {
+        return false;
+    }
+    metrics.inkWidth = gm.gmBlackBoxX;
+    metrics.inkHeight = gm.gmBlackBoxY;
+    metrics.inkLeft = gm.gmptGlyphOrigin.x;
+    metrics.inkTop = gm.gmptGlyphOrigin.y;
+    metrics.rasterAdvance = gm.gmCellIncX;
+    return true;
+}
+
+// Draws one code unit, or one glyph index with ETO_GLYPH_INDEX in `options`,
+// of the font selected into the memory context as drawGlyph describes.
+bool drawWhiteOnBlack(PlatformSurface& surface, std::int32_t largestEdge, const GlyphMetrics& metrics,
+                      std::int32_t width, std::int32_t height, std::uint8_t* rgb, UINT options, wchar_t glyph) {
+    if (!rgb || width <= 0 || height <= 0) return false;
+    if (std::int64_t{width} - 2 > largestEdge || std::int64_t{height} - 2 > largestEdge) return false;
+    void* bits = nullptr;
+    const HBITMAP bitmap = createTopDownDib(surface.memoryDC, width, height, bits);
+    if (!bitmap) return false;
+    const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::memset(bits, 0, texels * 4);
+
+    const HGDIOBJ previous = SelectObject(surface.memoryDC, bitmap);
+    SetBkMode(surface.memoryDC, TRANSPARENT);
+    SetTextColor(surface.memoryDC, 0x00FFFFFF);
+    SetTextAlign(surface.memoryDC, TA_BASELINE);
+    // The baseline point that puts the ink box's upper-left corner on (1, 1).
+    ExtTextOutW(surface.memoryDC, saturatingSub(1, metrics.inkLeft), saturatingAdd(metrics.inkTop, 1), options,
+                nullptr, &glyph, 1, nullptr);
+    GdiFlush();
+
+    repackBgraToRgb(static_cast<const std::uint8_t*>(bits), texels, rgb);
+    SelectObject(surface.memoryDC, previous);
+    DeleteObject(bitmap);
+    return true;
 }
 
 }  // namespace
@@ -162,17 +234,7 @@ void releaseFont(PlatformSurface& surface, PlatformFont* font) {
 bool glyphMetrics(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t /*largestEdge*/,
                   GlyphMetrics& metrics) {
     const win32::FontInUse inUse(surface, win32::toHfont(font), codeUnit);
-    GLYPHMETRICS gm{};
-    const MAT2 identity = win32::identityTransform();
-    if (GetGlyphOutlineW(surface.memoryDC, codeUnit, GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) {
-        return false;
-    }
-    metrics.inkWidth = gm.gmBlackBoxX;
-    metrics.inkHeight = gm.gmBlackBoxY;
-    metrics.inkLeft = gm.gmptGlyphOrigin.x;
-    metrics.inkTop = gm.gmptGlyphOrigin.y;
-    metrics.rasterAdvance = gm.gmCellIncX;
-    return true;
+    return win32::readGlyphMetrics(surface, codeUnit, 0, metrics);
 }
 
 bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUnit, std::int32_t& width) {
@@ -185,29 +247,26 @@ bool referenceAdvance(PlatformSurface& surface, bool bold, std::uint32_t codeUni
 
 bool drawGlyph(PlatformSurface& surface, PlatformFont* font, std::uint32_t codeUnit, std::int32_t largestEdge,
                const GlyphMetrics& metrics, std::int32_t width, std::int32_t height, std::uint8_t* rgb) {
-    if (!font || !rgb || width <= 0 || height <= 0) return false;
-    if (std::int64_t{width} - 2 > largestEdge || std::int64_t{height} - 2 > largestEdge) return false;
-    void* bits = nullptr;
-    const HBITMAP bitmap = win32::createTopDownDib(surface.memoryDC, width, height, bits);
-    if (!bitmap) return false;
-    const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::memset(bits, 0, texels * 4);
-
+    if (!font) return false;
     const win32::FontInUse inUse(surface, win32::toHfont(font), codeUnit);
-    const HGDIOBJ previous = SelectObject(surface.memoryDC, bitmap);
-    SetBkMode(surface.memoryDC, TRANSPARENT);
-    SetTextColor(surface.memoryDC, 0x00FFFFFF);
-    SetTextAlign(surface.memoryDC, TA_BASELINE);
-    // The baseline point that puts the ink box's upper-left corner on (1, 1).
     const wchar_t unit = static_cast<wchar_t>(codeUnit);
-    ExtTextOutW(surface.memoryDC, saturatingSub(1, metrics.inkLeft), saturatingAdd(metrics.inkTop, 1), 0, nullptr,
-                &unit, 1, nullptr);
-    GdiFlush();
+    return win32::drawWhiteOnBlack(surface, largestEdge, metrics, width, height, rgb, 0, unit);
+}
 
-    win32::repackBgraToRgb(static_cast<const std::uint8_t*>(bits), texels, rgb);
-    SelectObject(surface.memoryDC, previous);
-    DeleteObject(bitmap);
-    return true;
+bool glyphIndexMetrics(PlatformSurface& surface, PlatformFont* font, ShapedFaceId face, std::uint32_t glyphIndex,
+                       std::int32_t /*largestEdge*/, GlyphMetrics& metrics) {
+    if (!font || glyphIndex > 0xFFFF) return false;
+    const win32::FontInUse inUse(surface, win32::toHfont(font), face);
+    return inUse.found() && win32::readGlyphMetrics(surface, glyphIndex, GGO_GLYPH_INDEX, metrics);
+}
+
+bool drawGlyphIndex(PlatformSurface& surface, PlatformFont* font, ShapedFaceId face, std::uint32_t glyphIndex,
+                    std::int32_t largestEdge, const GlyphMetrics& metrics, std::int32_t width, std::int32_t height,
+                    std::uint8_t* rgb) {
+    if (!font || glyphIndex > 0xFFFF) return false;
+    const win32::FontInUse inUse(surface, win32::toHfont(font), face);
+    return inUse.found() && win32::drawWhiteOnBlack(surface, largestEdge, metrics, width, height, rgb,
+                                                    ETO_GLYPH_INDEX, static_cast<wchar_t>(glyphIndex));
 }
 
 }  // namespace platform
