@@ -82,7 +82,7 @@ echo "libglsurface0: $(depends "$lib")"
 echo "glsurface-tools: $(depends "$tools")"
 # The names a Depends field lists, one a line.
 names() { depends "$1" | tr ',' '\n' | sed 's/^ *//; s/[ :].*//'; }
-for p in libc6 libstdc++6 libx11-6 libegl1 libfreetype6 libfontconfig1; do
+for p in libc6 libstdc++6 libx11-6 libegl1 libfreetype6 libfontconfig1 libharfbuzz0b libfribidi0; do
   names "$lib" | grep -Fx "$p" >/dev/null || fail "libglsurface0 does not depend on $p"
 done
 for p in libglsurface0 libpng16-16 libx11-6; do
