@@ -114,19 +114,41 @@ std::size_t SoftwareRenderer::decodeSolidQuads(const QuadBatch& batch) {
     return kept;
 }
 
-// Decodes every quad once into glyphQuads_, keeping those whose ink covers
-// pixels; returns how many it kept.
+// Decodes every quad once into glyphQuads_ (quad i into entry i; a quad
+// whose ink covers no pixel gets an empty ink box, which binning passes
+// over). Large batches are decoded in chunks on the band threads: each quad
+// is decoded alone, so the entries do not depend on the thread count.
+// Returns the number of entries.
 std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     const std::size_t n = batch.positions.size() / 8;
     if (glyphQuads_.size() < n) glyphQuads_.resize(n);
-    std::size_t kept = 0;
-    const float* p = batch.positions.data();
-    const float* t = batch.texcoords.data();
-    const float* k = batch.colours.data();
+    decoding_ = &batch;
+    const std::size_t chunks = (n + kDecodeChunk - 1) / kDecodeChunk;
+    // A decoded quad costs about as many instructions (some 300) as blending
+    // a hundred pixels: weighed as such against a second thread's wake.
+    const int threads =
+        bandThreadCount(std::int64_t{frame_.width} * frame_.height, chunks, static_cast<std::int64_t>(n) * 100);
+    runBands(chunks, threads,
+             [](void* self, std::size_t chunk, int) {
+                 auto* r = static_cast<SoftwareRenderer*>(self);
+                 const std::size_t first = chunk * kDecodeChunk;
+                 const std::size_t count = r->decoding_->positions.size() / 8;
+                 r->decodeGlyphChunk(first, std::min(count, first + kDecodeChunk));
+             },
+             this);
+    decoding_ = nullptr;
+    return n;
+}
+
+// Quads [first, last) of the batch being decoded.
+void SoftwareRenderer::decodeGlyphChunk(std::size_t first, std::size_t last) {
+    const float* p = decoding_->positions.data() + first * 8;
+    const float* t = decoding_->texcoords.data() + first * 8;
+    const float* k = decoding_->colours.data() + first * 12;
     SecondPassColour colour{GlyphColour{}};
     float lastColour[3] = {-1.0f, -1.0f, -1.0f};  // channels of -1 give the zero colour it starts with
-    for (std::size_t i = 0; i < n; ++i, p += 8, t += 8, k += 12) {
-        GlyphQuad& q = glyphQuads_[kept];
+    for (std::size_t i = first; i < last; ++i, p += 8, t += 8, k += 12) {
+        GlyphQuad& q = glyphQuads_[i];
         if (atRasterSize(p, t, atlasEdge_, clip_, q)) {
             // Whole floats below 2^24 (atRasterSize): exact.
             const std::int32_t width = static_cast<std::int32_t>(p[4] - p[0]);
@@ -144,21 +166,23 @@ std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
             q.texcoords = t;
             q.colours = k;
         }
-        if (q.ink.empty()) continue;
+        if (q.ink.empty()) {
+            q.ink = PixelRect{};
+            continue;
+        }
         // A text's glyphs share their colour: converted once per change.
         if (std::memcmp(k, lastColour, sizeof lastColour) != 0) {
             std::memcpy(lastColour, k, sizeof lastColour);
             colour = SecondPassColour(GlyphColour{channelByte(k[0]), channelByte(k[1]), channelByte(k[2])});
         }
         q.colour = colour;
-        ++kept;
     }
-    return kept;
 }
 
 namespace {
 
-// Lists, for each band of rows, the quads reaching into it in batch order:
+// Lists, for each band of rows, the quads reaching into it in batch order
+// (none for an empty box):
 // `start` (bands + 1 offsets) into `list`. Returns the most any band holds.
 template <typename BoxOf>
 std::size_t binBoxes(std::size_t bands, std::size_t count, BoxOf boxOf, std::vector<std::uint32_t>& start,
@@ -168,6 +192,7 @@ std::size_t binBoxes(std::size_t bands, std::size_t count, BoxOf boxOf, std::vec
     start.assign(bands + 1, 0u);
     for (std::size_t i = 0; i < count; ++i) {
         const PixelRect& b = boxOf(i);
+        if (b.empty()) continue;
         for (std::int32_t band = firstBand(b); band <= lastBand(b); ++band) ++start[static_cast<std::size_t>(band) + 1];
     }
     std::size_t most = 0;
@@ -179,6 +204,7 @@ std::size_t binBoxes(std::size_t bands, std::size_t count, BoxOf boxOf, std::vec
     fill.assign(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < count; ++i) {
         const PixelRect& b = boxOf(i);
+        if (b.empty()) continue;
         for (std::int32_t band = firstBand(b); band <= lastBand(b); ++band)
             list[fill[static_cast<std::size_t>(band)]++] = static_cast<std::uint32_t>(i);
     }

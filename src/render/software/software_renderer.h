@@ -91,6 +91,7 @@ private:
     void strokeLine(float x1, float y1, float x2, float y2, float width, std::uint32_t pixel);
     std::size_t decodeSolidQuads(const QuadBatch& batch);
     std::size_t decodeGlyphQuads(const GlyphBatch& batch);
+    void decodeGlyphChunk(std::size_t first, std::size_t last);
     void binQuads(std::size_t solidCount, std::size_t glyphCount);
     void fillSolidBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
     void blendGlyphBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
@@ -126,6 +127,8 @@ private:
     };
     std::vector<SolidQuad> solidQuads_;
     std::vector<GlyphQuad> glyphQuads_;
+    const GlyphBatch* decoding_ = nullptr;  // the batch decodeGlyphQuads is decoding
+    static constexpr std::size_t kDecodeChunk = 512;  // quads decoded per turn of a thread
     std::vector<std::uint32_t> bandStart_;    // per band of rows: first entry in bandQuads_
     std::vector<std::uint32_t> bandQuads_;    // glyphQuads_ indices, band by band, batch order within
     std::vector<std::uint8_t> bandInkOverlap_;  // per bandQuads_ entry: its ink meets another quad's in the band
