@@ -267,17 +267,17 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker, std::int32_t 
             std::uint32_t* row =
                 frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
             for (std::size_t i = 0; i < m; ++i)
-                fillPixels(row + live[i]->box.left, static_cast<std::size_t>(live[i]->box.width), live[i]->pixel);
+                fill_(row + live[i]->box.left, static_cast<std::size_t>(live[i]->box.width), live[i]->pixel);
             if (!clearInFlush_) continue;
             std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
             for (std::size_t i = 0; i < n; ++i) {
                 const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
                 const std::int32_t right = static_cast<std::int32_t>(spans[i] & 0xFFFFFFFFu);
-                if (left > covered) fillPixels(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
+                if (left > covered) fill_(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
                 if (right > covered) covered = right;
             }
             if (covered < frame_.width)
-                fillPixels(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
+                fill_(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "render/renderer.h"
 #include "render/software/atlas_ink.h"
 #include "render/software/glyph_quad.h"
+#include "render/software/pixel_fill_wide.h"
 #include "render/software/window_transform.h"
 
 namespace glsurface {
@@ -137,6 +138,9 @@ private:
     std::vector<std::uint32_t> bandFill_;
     bool clearInFlush_ = false;       // this flush clears what its solid quads leave
     bool wideBlends_ = false;         // this flush blends with glyph_blend_wide.h
+    // Fills of the clear, solid quads and rectangles (outlines, mostly short
+    // spans, keep the inline fillPixels).
+    PixelFill fill_ = pixelFill();
     // Per worker: a band's entries in order of their left edges, and the
     // solid quads of a run of rows and their spans.
     struct BandScratch {
