@@ -226,6 +226,7 @@ void SoftwareRenderer::binQuads(std::size_t solidCount, std::size_t glyphCount) 
     if (bandInkOverlap_.size() < bandQuads_.size()) bandInkOverlap_.resize(bandQuads_.size());
     for (BandScratch& s : scratch_) {
         if (s.order.size() < mostGlyphs) s.order.resize(mostGlyphs);
+        if (s.spare.size() < mostGlyphs) s.spare.resize(mostGlyphs);
         if (s.spans.size() < mostSolids) s.spans.resize(mostSolids);
         if (s.live.size() < mostSolids) s.live.resize(mostSolids);
     }
@@ -282,6 +283,33 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker, std::int32_t 
     }
 }
 
+namespace {
+
+// Sorts the distinct keys [0, n) of `keys`, with `spare` as room for as
+// many; returns whichever of the two holds them sorted. Ascending runs are
+// merged two by two, pass after pass: a band's entries come as one run per
+// row of text reaching into it (left to right), so it takes a pass or two
+// where a general sort would take log n.
+std::uint64_t* sortRuns(std::uint64_t* keys, std::uint64_t* spare, std::size_t n) {
+    auto runEnd = [&](std::size_t i) {
+        for (++i; i < n && keys[i - 1] < keys[i]; ++i) {
+        }
+        return i;
+    };
+    for (;;) {
+        if (n == 0 || runEnd(0) == n) return keys;
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t middle = runEnd(i);
+            const std::size_t end = middle < n ? runEnd(middle) : n;
+            std::merge(keys + i, keys + middle, keys + middle, keys + end, spare + i);
+            i = end;
+        }
+        std::swap(keys, spare);
+    }
+}
+
+}  // namespace
+
 // Marks the entries of the band whose ink shares a pixel with another
 // entry's ink (bandInkOverlap_). Ink boxes are compared in order of their
 // left edges; where two meet, their texels under the shared pixels are. A
@@ -304,7 +332,7 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
         widest = std::max(widest, ink.width);
     }
     auto quad = [&](std::uint64_t key) -> const GlyphQuad& { return glyphQuads_[bandQuads_[std::uint32_t(key)]]; };
-    std::sort(order, order + n);
+    order = sortRuns(order, scratch_[worker].spare.data(), n);
     const std::size_t edge = static_cast<std::size_t>(atlasEdge_);
     auto texelAt = [&](const GlyphQuad& q, std::int32_t x, std::int32_t y) {
         return atlas_.data() + static_cast<std::size_t>(q.texY + (y - q.y0)) * edge +

@@ -144,7 +144,7 @@ private:
     // Per worker: a band's entries in order of their left edges, and the
     // solid quads of a run of rows and their spans.
     struct BandScratch {
-        std::vector<std::uint64_t> order;
+        std::vector<std::uint64_t> order, spare;  // spare: room for sorting order
         std::vector<std::uint64_t> spans;
         std::vector<const SolidQuad*> live;
     };
