@@ -44,12 +44,17 @@ bool atRasterSize(const float* p, const float* t, std::int32_t edge, const Pixel
     q.y0 = static_cast<std::int32_t>(y0);
     q.texX = static_cast<std::int32_t>(u0);
     q.texY = static_cast<std::int32_t>(v0);
+    const std::int32_t right = clip.left + clip.width, bottom = clip.top + clip.height;
+    const std::int32_t qx1 = static_cast<std::int32_t>(x1), qy1 = static_cast<std::int32_t>(y1);
+    // Most quads lie wholly inside the clip.
+    if (q.x0 >= clip.left && q.y0 >= clip.top && qx1 <= right && qy1 <= bottom) {
+        q.box = PixelRect{q.x0, q.y0, qx1 - q.x0, qy1 - q.y0};
+        return true;
+    }
     // The clip lies inside the frame, and x0 <= x1, y0 <= y1: the clamped
     // edges stay in order.
-    const std::int32_t right = clip.left + clip.width, bottom = clip.top + clip.height;
     const std::int32_t left = clampTo(q.x0, clip.left, right), top = clampTo(q.y0, clip.top, bottom);
-    q.box = PixelRect{left, top, clampTo(static_cast<std::int64_t>(x1), clip.left, right) - left,
-                      clampTo(static_cast<std::int64_t>(y1), clip.top, bottom) - top};
+    q.box = PixelRect{left, top, clampTo(qx1, clip.left, right) - left, clampTo(qy1, clip.top, bottom) - top};
     return true;
 }
 
@@ -155,9 +160,16 @@ void SoftwareRenderer::decodeGlyphChunk(std::size_t first, std::size_t last) {
             const std::int32_t height = static_cast<std::int32_t>(p[5] - p[1]);
             InkBox ink;
             q.ink = q.box;
-            if (atlasInk_.find(q.texX, q.texY, width, height, ink))
-                q.ink = intersect(q.box, rectFromEdges(q.x0 + ink.left, q.y0 + ink.top, std::int64_t{q.x0} + ink.right,
-                                                       std::int64_t{q.y0} + ink.bottom));
+            if (atlasInk_.find(q.texX, q.texY, width, height, ink)) {
+                if (q.box.width == width && q.box.height == height) {
+                    // The whole quad is drawn: its ink box lies inside it
+                    // (InkBox{} when blank, which has no width).
+                    q.ink = PixelRect{q.x0 + ink.left, q.y0 + ink.top, ink.right - ink.left, ink.bottom - ink.top};
+                } else {
+                    q.ink = intersect(q.box, rectFromEdges(q.x0 + ink.left, q.y0 + ink.top,
+                                                           std::int64_t{q.x0} + ink.right, std::int64_t{q.y0} + ink.bottom));
+                }
+            }
         } else {
             q.atRasterSize = false;
             q.box = rectanglePixels(p[0], p[1], p[4], p[5], clip_);
