@@ -244,7 +244,7 @@ TEST(BlendRounding, TheSoftwareRendererDrawsTheMeasuredBytes) {
 }
 
 // The wide rows give the portable rows' bytes for every pass, for rows of
-// every length up to a few groups of four (the tails are masked), on random
+// every length up to two groups of eight and more (the tails are masked), on random
 // pixels, coverage and colours; nothing past a row changes.
 TEST(BlendRounding, WideRowsGiveThePortableBytes) {
     glsurface::allowWideGlyphBlends(true);
@@ -254,9 +254,9 @@ TEST(BlendRounding, WideRowsGiveThePortableBytes) {
         state = state * 1664525u + 1013904223u;
         return state;
     };
-    constexpr std::int32_t kRows = 3, kStride = 20;
+    constexpr std::int32_t kRows = 3, kStride = 20;  // rows of 0 to 20 pixels
     for (int round = 0; round < 200; ++round) {
-        const std::int32_t width = round % 16;
+        const std::int32_t width = round % (kStride + 1);
         std::vector<std::uint32_t> texels(kRows * kStride), pixels(kRows * kStride);
         for (std::uint32_t& t : texels) t = (next() % 3 == 0) ? 0u : (next() & 0xFFFFFFu);
         for (std::uint32_t& p : pixels) p = 0xFF000000u | (next() & 0xFFFFFFu);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/batches.h"
+#include "render/software/pixel_fill_wide.h"
 #include "render/software/software_renderer.h"
 
 namespace {
@@ -116,6 +117,25 @@ TEST(SoftwareRenderer, AKeptFrameDrawsOnlyItsRunsOfRows) {
             EXPECT_EQ(got, drawn.holdsRow(y) ? (kind == Kind::Clear ? kBackground : kInk) : kOld) << "row " << y;
         }
     }
+}
+
+// The fill the renderer picks (32-byte stores and a masked tail where the
+// processor has them) sets exactly the pixels asked for, for every length up
+// to past a group of 32 and every start within a 32-byte line, and nothing
+// on either side; a pixel whose bytes agree (the C library's block set in the
+// portable fill) as well as one whose bytes differ.
+TEST(SoftwareRenderer, RowFillsSetExactlyTheirPixels) {
+    const glsurface::PixelFill fill = glsurface::pixelFill();
+    for (std::uint32_t pixel : {0xFFFFFFFFu, 0xFF336699u})
+        for (std::size_t start = 0; start < 8; ++start)
+            for (std::size_t n = 0; n <= 70; ++n) {
+                std::vector<std::uint32_t> row(start + n + 16, kPadding);
+                fill(row.data() + start, n, pixel);
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    ASSERT_EQ(row[i], i >= start && i < start + n ? pixel : kPadding)
+                        << "pixel " << std::hex << pixel << std::dec << ", start " << start << ", length " << n
+                        << ", at " << i;
+            }
 }
 
 TEST(SoftwareRenderer, WithoutATargetItDrawsIntoItsOwnBuffer) {

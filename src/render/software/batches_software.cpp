@@ -44,12 +44,17 @@ bool atRasterSize(const float* p, const float* t, std::int32_t edge, const Pixel
     q.y0 = static_cast<std::int32_t>(y0);
     q.texX = static_cast<std::int32_t>(u0);
     q.texY = static_cast<std::int32_t>(v0);
+    const std::int32_t right = clip.left + clip.width, bottom = clip.top + clip.height;
+    const std::int32_t qx1 = static_cast<std::int32_t>(x1), qy1 = static_cast<std::int32_t>(y1);
+    // Most quads lie wholly inside the clip.
+    if (q.x0 >= clip.left && q.y0 >= clip.top && qx1 <= right && qy1 <= bottom) {
+        q.box = PixelRect{q.x0, q.y0, qx1 - q.x0, qy1 - q.y0};
+        return true;
+    }
     // The clip lies inside the frame, and x0 <= x1, y0 <= y1: the clamped
     // edges stay in order.
-    const std::int32_t right = clip.left + clip.width, bottom = clip.top + clip.height;
     const std::int32_t left = clampTo(q.x0, clip.left, right), top = clampTo(q.y0, clip.top, bottom);
-    q.box = PixelRect{left, top, clampTo(static_cast<std::int64_t>(x1), clip.left, right) - left,
-                      clampTo(static_cast<std::int64_t>(y1), clip.top, bottom) - top};
+    q.box = PixelRect{left, top, clampTo(qx1, clip.left, right) - left, clampTo(qy1, clip.top, bottom) - top};
     return true;
 }
 
@@ -114,28 +119,57 @@ std::size_t SoftwareRenderer::decodeSolidQuads(const QuadBatch& batch) {
     return kept;
 }
 
-// Decodes every quad once into glyphQuads_, keeping those whose ink covers
-// pixels; returns how many it kept.
+// Decodes every quad once into glyphQuads_ (quad i into entry i; a quad
+// whose ink covers no pixel gets an empty ink box, which binning passes
+// over). Large batches are decoded in chunks on the band threads: each quad
+// is decoded alone, so the entries do not depend on the thread count.
+// Returns the number of entries.
 std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
     const std::size_t n = batch.positions.size() / 8;
     if (glyphQuads_.size() < n) glyphQuads_.resize(n);
-    std::size_t kept = 0;
-    const float* p = batch.positions.data();
-    const float* t = batch.texcoords.data();
-    const float* k = batch.colours.data();
+    decoding_ = &batch;
+    const std::size_t chunks = (n + kDecodeChunk - 1) / kDecodeChunk;
+    // A decoded quad costs about as many instructions (some 300) as blending
+    // a hundred pixels: weighed as such against a second thread's wake.
+    const int threads =
+        bandThreadCount(std::int64_t{frame_.width} * frame_.height, chunks, static_cast<std::int64_t>(n) * 100);
+    runBands(chunks, threads,
+             [](void* self, std::size_t chunk, int) {
+                 auto* r = static_cast<SoftwareRenderer*>(self);
+                 const std::size_t first = chunk * kDecodeChunk;
+                 const std::size_t count = r->decoding_->positions.size() / 8;
+                 r->decodeGlyphChunk(first, std::min(count, first + kDecodeChunk));
+             },
+             this);
+    decoding_ = nullptr;
+    return n;
+}
+
+// Quads [first, last) of the batch being decoded.
+void SoftwareRenderer::decodeGlyphChunk(std::size_t first, std::size_t last) {
+    const float* p = decoding_->positions.data() + first * 8;
+    const float* t = decoding_->texcoords.data() + first * 8;
+    const float* k = decoding_->colours.data() + first * 12;
     SecondPassColour colour{GlyphColour{}};
     float lastColour[3] = {-1.0f, -1.0f, -1.0f};  // channels of -1 give the zero colour it starts with
-    for (std::size_t i = 0; i < n; ++i, p += 8, t += 8, k += 12) {
-        GlyphQuad& q = glyphQuads_[kept];
+    for (std::size_t i = first; i < last; ++i, p += 8, t += 8, k += 12) {
+        GlyphQuad& q = glyphQuads_[i];
         if (atRasterSize(p, t, atlasEdge_, clip_, q)) {
             // Whole floats below 2^24 (atRasterSize): exact.
             const std::int32_t width = static_cast<std::int32_t>(p[4] - p[0]);
             const std::int32_t height = static_cast<std::int32_t>(p[5] - p[1]);
             InkBox ink;
             q.ink = q.box;
-            if (atlasInk_.find(q.texX, q.texY, width, height, ink))
-                q.ink = intersect(q.box, rectFromEdges(q.x0 + ink.left, q.y0 + ink.top, std::int64_t{q.x0} + ink.right,
-                                                       std::int64_t{q.y0} + ink.bottom));
+            if (atlasInk_.find(q.texX, q.texY, width, height, ink)) {
+                if (q.box.width == width && q.box.height == height) {
+                    // The whole quad is drawn: its ink box lies inside it
+                    // (InkBox{} when blank, which has no width).
+                    q.ink = PixelRect{q.x0 + ink.left, q.y0 + ink.top, ink.right - ink.left, ink.bottom - ink.top};
+                } else {
+                    q.ink = intersect(q.box, rectFromEdges(q.x0 + ink.left, q.y0 + ink.top,
+                                                           std::int64_t{q.x0} + ink.right, std::int64_t{q.y0} + ink.bottom));
+                }
+            }
         } else {
             q.atRasterSize = false;
             q.box = rectanglePixels(p[0], p[1], p[4], p[5], clip_);
@@ -144,21 +178,23 @@ std::size_t SoftwareRenderer::decodeGlyphQuads(const GlyphBatch& batch) {
             q.texcoords = t;
             q.colours = k;
         }
-        if (q.ink.empty()) continue;
+        if (q.ink.empty()) {
+            q.ink = PixelRect{};
+            continue;
+        }
         // A text's glyphs share their colour: converted once per change.
         if (std::memcmp(k, lastColour, sizeof lastColour) != 0) {
             std::memcpy(lastColour, k, sizeof lastColour);
             colour = SecondPassColour(GlyphColour{channelByte(k[0]), channelByte(k[1]), channelByte(k[2])});
         }
         q.colour = colour;
-        ++kept;
     }
-    return kept;
 }
 
 namespace {
 
-// Lists, for each band of rows, the quads reaching into it in batch order:
+// Lists, for each band of rows, the quads reaching into it in batch order
+// (none for an empty box):
 // `start` (bands + 1 offsets) into `list`. Returns the most any band holds.
 template <typename BoxOf>
 std::size_t binBoxes(std::size_t bands, std::size_t count, BoxOf boxOf, std::vector<std::uint32_t>& start,
@@ -168,6 +204,7 @@ std::size_t binBoxes(std::size_t bands, std::size_t count, BoxOf boxOf, std::vec
     start.assign(bands + 1, 0u);
     for (std::size_t i = 0; i < count; ++i) {
         const PixelRect& b = boxOf(i);
+        if (b.empty()) continue;
         for (std::int32_t band = firstBand(b); band <= lastBand(b); ++band) ++start[static_cast<std::size_t>(band) + 1];
     }
     std::size_t most = 0;
@@ -179,6 +216,7 @@ std::size_t binBoxes(std::size_t bands, std::size_t count, BoxOf boxOf, std::vec
     fill.assign(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < count; ++i) {
         const PixelRect& b = boxOf(i);
+        if (b.empty()) continue;
         for (std::int32_t band = firstBand(b); band <= lastBand(b); ++band)
             list[fill[static_cast<std::size_t>(band)]++] = static_cast<std::uint32_t>(i);
     }
@@ -200,6 +238,7 @@ void SoftwareRenderer::binQuads(std::size_t solidCount, std::size_t glyphCount) 
     if (bandInkOverlap_.size() < bandQuads_.size()) bandInkOverlap_.resize(bandQuads_.size());
     for (BandScratch& s : scratch_) {
         if (s.order.size() < mostGlyphs) s.order.resize(mostGlyphs);
+        if (s.spare.size() < mostGlyphs) s.spare.resize(mostGlyphs);
         if (s.spans.size() < mostSolids) s.spans.resize(mostSolids);
         if (s.live.size() < mostSolids) s.live.resize(mostSolids);
     }
@@ -241,20 +280,47 @@ void SoftwareRenderer::fillSolidBand(std::size_t band, int worker, std::int32_t 
             std::uint32_t* row =
                 frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
             for (std::size_t i = 0; i < m; ++i)
-                fillPixels(row + live[i]->box.left, static_cast<std::size_t>(live[i]->box.width), live[i]->pixel);
+                fill_(row + live[i]->box.left, static_cast<std::size_t>(live[i]->box.width), live[i]->pixel);
             if (!clearInFlush_) continue;
             std::int32_t covered = 0;  // pixels [0, covered) of the row lie under quads
             for (std::size_t i = 0; i < n; ++i) {
                 const std::int32_t left = static_cast<std::int32_t>(spans[i] >> 32);
                 const std::int32_t right = static_cast<std::int32_t>(spans[i] & 0xFFFFFFFFu);
-                if (left > covered) fillPixels(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
+                if (left > covered) fill_(row + covered, static_cast<std::size_t>(left - covered), clearPixel_);
                 if (right > covered) covered = right;
             }
             if (covered < frame_.width)
-                fillPixels(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
+                fill_(row + covered, static_cast<std::size_t>(frame_.width - covered), clearPixel_);
         }
     }
 }
+
+namespace {
+
+// Sorts the distinct keys [0, n) of `keys`, with `spare` as room for as
+// many; returns whichever of the two holds them sorted. Ascending runs are
+// merged two by two, pass after pass: a band's entries come as one run per
+// row of text reaching into it (left to right), so it takes a pass or two
+// where a general sort would take log n.
+std::uint64_t* sortRuns(std::uint64_t* keys, std::uint64_t* spare, std::size_t n) {
+    auto runEnd = [&](std::size_t i) {
+        for (++i; i < n && keys[i - 1] < keys[i]; ++i) {
+        }
+        return i;
+    };
+    for (;;) {
+        if (n == 0 || runEnd(0) == n) return keys;
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t middle = runEnd(i);
+            const std::size_t end = middle < n ? runEnd(middle) : n;
+            std::merge(keys + i, keys + middle, keys + middle, keys + end, spare + i);
+            i = end;
+        }
+        std::swap(keys, spare);
+    }
+}
+
+}  // namespace
 
 // Marks the entries of the band whose ink shares a pixel with another
 // entry's ink (bandInkOverlap_). Ink boxes are compared in order of their
@@ -278,7 +344,7 @@ void SoftwareRenderer::flagInkOverlaps(std::size_t band, int worker) {
         widest = std::max(widest, ink.width);
     }
     auto quad = [&](std::uint64_t key) -> const GlyphQuad& { return glyphQuads_[bandQuads_[std::uint32_t(key)]]; };
-    std::sort(order, order + n);
+    order = sortRuns(order, scratch_[worker].spare.data(), n);
     const std::size_t edge = static_cast<std::size_t>(atlasEdge_);
     auto texelAt = [&](const GlyphQuad& q, std::int32_t x, std::int32_t y) {
         return atlas_.data() + static_cast<std::size_t>(q.texY + (y - q.y0)) * edge +

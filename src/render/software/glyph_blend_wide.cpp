@@ -32,26 +32,6 @@ bool processorHasAvx2() {
     return has;
 }
 
-// Four pixels' bytes widened to sixteen lanes in one instruction.
-GLSURFACE_WIDE inline WideLanes widen(__m128i bytes) {
-    return reinterpret_cast<WideLanes>(_mm256_cvtepu8_epi16(bytes));
-}
-
-// Back to bytes, saturating: lanes above 255 (a second pass's sum before
-// its cap) become 255, which is the cap.
-GLSURFACE_WIDE inline __m128i narrow(WideLanes v) {
-    const __m256i w = reinterpret_cast<__m256i>(v);
-    return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
-}
-
-GLSURFACE_WIDE inline WideLanes load(const std::uint32_t* p) {
-    return widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-GLSURFACE_WIDE inline void store(std::uint32_t* p, WideLanes v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), narrow(v));
-}
-
 // blenderProduct and nearestProduct of pixel_format.h, lane by lane.
 GLSURFACE_WIDE inline WideLanes firstPass(WideLanes d, WideLanes t) {
     const WideLanes m = d * (255 - t);
@@ -60,7 +40,7 @@ GLSURFACE_WIDE inline WideLanes firstPass(WideLanes d, WideLanes t) {
 
 // nearestProduct as (t * colour + 128) * 257 >> 16, the high half of one
 // multiply: the same byte for every pair of bytes (test_blend_rounding
-// checks all of them). The sum is capped at 255 by narrow().
+// checks all of them). The sum is capped at 255 by the saturating pack.
 GLSURFACE_WIDE inline WideLanes secondPass(WideLanes d, WideLanes t, WideLanes colour) {
     const WideLanes y = t * colour + 128;
     const WideLanes product = reinterpret_cast<WideLanes>(
@@ -73,18 +53,40 @@ GLSURFACE_WIDE inline WideLanes colourLanes(const SecondPassColour& c) {
     return WideLanes{l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]};
 }
 
-// Four pixels at a time; the last one to three with masked loads and
-// stores, which touch no memory past the row.
+// Eight pixels: each 16-byte half widened by unpacking with zeros, which
+// (like the saturating pack back, whose cap at 255 is the second pass's)
+// works within each half, so the pixels come back where they were.
 template <typename Blend>
-GLSURFACE_WIDE inline void wideRow(std::uint32_t* dst, const std::uint32_t* texel, std::int32_t n, Blend blend) {
-    std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4) store(dst + i, blend(load(dst + i), load(texel + i)));
-    if (i == n) return;
-    const std::int32_t rest = n - i;
-    const __m128i mask = _mm_cmpgt_epi32(_mm_set1_epi32(rest), _mm_setr_epi32(0, 1, 2, 3));
-    const __m128i d = _mm_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
-    const __m128i t = _mm_maskload_epi32(reinterpret_cast<const int*>(texel + i), mask);
-    _mm_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, narrow(blend(widen(d), widen(t))));
+GLSURFACE_WIDE inline __m256i blendEight(__m256i d, __m256i t, Blend blend) {
+    const __m256i zero = _mm256_setzero_si256();
+    const WideLanes low = blend(reinterpret_cast<WideLanes>(_mm256_unpacklo_epi8(d, zero)),
+                                reinterpret_cast<WideLanes>(_mm256_unpacklo_epi8(t, zero)));
+    const WideLanes high = blend(reinterpret_cast<WideLanes>(_mm256_unpackhi_epi8(d, zero)),
+                                 reinterpret_cast<WideLanes>(_mm256_unpackhi_epi8(t, zero)));
+    return _mm256_packus_epi16(reinterpret_cast<__m256i>(low), reinterpret_cast<__m256i>(high));
+}
+
+// Every row, eight pixels at a time; the last one to seven of a row with
+// masked loads and stores, which touch no memory past the row. Glyph ink is
+// mostly narrower than eight pixels: the mask is made once for all rows.
+template <typename Blend>
+GLSURFACE_WIDE inline void wideRows(const GlyphRows& rows, Blend blend) {
+    const std::int32_t whole = rows.width & ~7, rest = rows.width - whole;
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    std::uint32_t* dst = rows.dst;
+    const std::uint32_t* texel = rows.texel;
+    for (std::int32_t y = 0; y < rows.count; ++y, dst += rows.dstStride, texel += rows.texelStride) {
+        for (std::int32_t i = 0; i < whole; i += 8) {
+            __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+            _mm256_storeu_si256(d, blendEight(_mm256_loadu_si256(d),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + i)), blend));
+        }
+        if (rest == 0) continue;
+        int* d = reinterpret_cast<int*>(dst + whole);
+        const int* t = reinterpret_cast<const int*>(texel + whole);
+        _mm256_maskstore_epi32(d, mask,
+                               blendEight(_mm256_maskload_epi32(d, mask), _mm256_maskload_epi32(t, mask), blend));
+    }
 }
 
 struct FirstPass {
@@ -106,17 +108,13 @@ struct BothPasses {
 bool wideGlyphBlends() { return allowed.load(std::memory_order_relaxed) && processorHasAvx2(); }
 
 GLSURFACE_WIDE void blendGlyphRowsWide(const GlyphRows& rows, int pass, const SecondPassColour& colour) {
-    std::uint32_t* dst = rows.dst;
-    const std::uint32_t* texel = rows.texel;
     const WideLanes c = colourLanes(colour);
-    for (std::int32_t y = 0; y < rows.count; ++y, dst += rows.dstStride, texel += rows.texelStride) {
-        if (pass == 0) {
-            wideRow(dst, texel, rows.width, FirstPass{});
-        } else if (pass == 1) {
-            wideRow(dst, texel, rows.width, SecondPass{c});
-        } else {
-            wideRow(dst, texel, rows.width, BothPasses{c});
-        }
+    if (pass == 0) {
+        wideRows(rows, FirstPass{});
+    } else if (pass == 1) {
+        wideRows(rows, SecondPass{c});
+    } else {
+        wideRows(rows, BothPasses{c});
     }
 }
 

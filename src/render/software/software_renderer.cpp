@@ -56,7 +56,7 @@ void SoftwareRenderer::clearFrame() {
         for (std::int32_t y = runs_.runs[i].top; y < runs_.runs[i].bottom(); ++y) {
             std::uint32_t* row =
                 frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-            fillPixels(row, static_cast<std::size_t>(frame_.width), clearPixel_);
+            fill_(row, static_cast<std::size_t>(frame_.width), clearPixel_);
         }
     }
 }
@@ -102,7 +102,7 @@ void SoftwareRenderer::fillRectangle(float x0, float y0, float x1, float y1, std
         for (std::int32_t y = r.top; y < r.bottom(); ++y) {
             std::uint32_t* row =
                 frame_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.stride);
-            fillPixels(row + r.left, static_cast<std::size_t>(r.width), pixel);
+            fill_(row + r.left, static_cast<std::size_t>(r.width), pixel);
         }
     }
 }

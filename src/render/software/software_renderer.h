@@ -23,6 +23,7 @@
 #include "render/renderer.h"
 #include "render/software/atlas_ink.h"
 #include "render/software/glyph_quad.h"
+#include "render/software/pixel_fill_wide.h"
 #include "render/software/window_transform.h"
 
 namespace glsurface {
@@ -91,6 +92,7 @@ private:
     void strokeLine(float x1, float y1, float x2, float y2, float width, std::uint32_t pixel);
     std::size_t decodeSolidQuads(const QuadBatch& batch);
     std::size_t decodeGlyphQuads(const GlyphBatch& batch);
+    void decodeGlyphChunk(std::size_t first, std::size_t last);
     void binQuads(std::size_t solidCount, std::size_t glyphCount);
     void fillSolidBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
     void blendGlyphBand(std::size_t band, int worker, std::int32_t top, std::int32_t bottom);
@@ -126,6 +128,8 @@ private:
     };
     std::vector<SolidQuad> solidQuads_;
     std::vector<GlyphQuad> glyphQuads_;
+    const GlyphBatch* decoding_ = nullptr;  // the batch decodeGlyphQuads is decoding
+    static constexpr std::size_t kDecodeChunk = 512;  // quads decoded per turn of a thread
     std::vector<std::uint32_t> bandStart_;    // per band of rows: first entry in bandQuads_
     std::vector<std::uint32_t> bandQuads_;    // glyphQuads_ indices, band by band, batch order within
     std::vector<std::uint8_t> bandInkOverlap_;  // per bandQuads_ entry: its ink meets another quad's in the band
@@ -134,10 +138,13 @@ private:
     std::vector<std::uint32_t> bandFill_;
     bool clearInFlush_ = false;       // this flush clears what its solid quads leave
     bool wideBlends_ = false;         // this flush blends with glyph_blend_wide.h
+    // Fills of the clear, solid quads and rectangles (outlines, mostly short
+    // spans, keep the inline fillPixels).
+    PixelFill fill_ = pixelFill();
     // Per worker: a band's entries in order of their left edges, and the
     // solid quads of a run of rows and their spans.
     struct BandScratch {
-        std::vector<std::uint64_t> order;
+        std::vector<std::uint64_t> order, spare;  // spare: room for sorting order
         std::vector<std::uint64_t> spans;
         std::vector<const SolidQuad*> live;
     };
