@@ -250,15 +250,19 @@ bool prepareRecordRows(Surface& surface, const Record& record, float& top, float
             bottom = -INFINITY;
             auto reachOf = [&](const Glyph* g, float raise) {
                 if (g && g->drawable) {
+                    // Comparisons rather than fmin and fmax (library calls
+                    // here): a NaN row is passed over alike, and a NaN
+                    // baseline or scale marks every band below.
                     const float y0 = (baseline - raise) - g->quadBearingY * scale;
-                    top = std::fmin(top, y0);
-                    bottom = std::fmax(bottom, g->quadHeight * scale + y0);
+                    const float y1 = g->quadHeight * scale + y0;
+                    if (y0 < top) top = y0;
+                    if (y1 > bottom) bottom = y1;
                 }
             };
             auto reach = [&](std::uint16_t unit) {
-                if (!prepareGlyph(surface, font, unit)) return false;
-                reachOf(font.glyphs.find(unit), 0.0f);
-                return true;
+                const Glyph* g = prepareGlyph(surface, font, unit);
+                reachOf(g, 0.0f);
+                return g != nullptr;
             };
             if (const ShapedText* shaped = shapedRecordText(surface, r.flags, r.text)) {
                 const Glyph* const* resolved = resolvedShapedGlyphs(surface, font, *shaped);
@@ -268,8 +272,9 @@ bool prepareRecordRows(Surface& surface, const Record& record, float& top, float
                         reachOf(resolved[i], r.fontSize * sg.offsetY);
                         continue;
                     }
-                    if (!prepareIndexedGlyph(surface, font, sg.face, sg.glyphIndex)) return false;
-                    reachOf(font.indexedGlyphs.find(sg.face, sg.glyphIndex), r.fontSize * sg.offsetY);
+                    const Glyph* g = prepareIndexedGlyph(surface, font, sg.face, sg.glyphIndex);
+                    if (!g) return false;
+                    reachOf(g, r.fontSize * sg.offsetY);
                 }
             } else {
                 for (std::uint32_t i = 0; i < r.text.count; ++i) {

@@ -14,8 +14,14 @@ std::uint64_t hashBytes(const std::uint8_t* bytes, std::size_t count) {
         h = mixBits(h ^ word);
     }
     if (i < count) {
+        // The last eight bytes (overlapping some already mixed; the count
+        // is in the hash), or the few there are: no variable-length copy.
         std::uint64_t word = 0;
-        std::memcpy(&word, bytes + i, count - i);
+        if (count >= 8) {
+            std::memcpy(&word, bytes + count - 8, 8);
+        } else {
+            for (std::size_t k = 0; k < count; ++k) word |= static_cast<std::uint64_t>(bytes[k]) << (8 * k);
+        }
         h = mixBits(h ^ word ^ 0xA5A5A5A5A5A5A5A5ull);
     }
     return h;
@@ -36,11 +42,13 @@ void addRecordToBands(FrameDamage& damage, std::uint64_t recordHash, bool flushe
     const std::int64_t bands = static_cast<std::int64_t>(damage.next.size());
     std::int64_t first = 0, last = bands - 1;
     if (!std::isnan(top) && !std::isnan(bottom)) {
-        const double low = std::floor(static_cast<double>(std::fmin(top, bottom)) / kDamageBandRows);
-        const double high = std::floor(static_cast<double>(std::fmax(top, bottom)) / kDamageBandRows);
-        if (high < 0.0 || low > static_cast<double>(bands - 1)) touches = false;  // outside the frame: no pixel
-        if (low > 0.0) first = static_cast<std::int64_t>(low);
-        if (high < static_cast<double>(bands - 1)) last = static_cast<std::int64_t>(high);
+        // Rows from the top of band 0 to the bottom of the last band; a row
+        // inside them truncates to its band's rows (no library floor).
+        const double low = top < bottom ? top : bottom, high = top < bottom ? bottom : top;
+        const double end = static_cast<double>(bands) * kDamageBandRows;
+        if (high < 0.0 || low >= end) touches = false;  // outside the frame: no pixel
+        if (low > 0.0 && low < end) first = static_cast<std::int64_t>(low) / kDamageBandRows;
+        if (high >= 0.0 && high < end) last = static_cast<std::int64_t>(high) / kDamageBandRows;
     }
     if (!touches || bands == 0) {
         first = 1;

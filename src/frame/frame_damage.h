@@ -9,9 +9,12 @@
 // limit) a band whose signature equals the kept frame's holds the right
 // pixels already and is neither drawn nor put.
 //
-// Odds: signatures are chained through a bijective 64-bit mixer, so two
-// different band contents collide with a chance of about 2^-64 per band and
-// frame: at 34 bands and 240 frames a second, once in some 7 * 10^7 years.
+// Odds: each record is hashed once (its bytes, eight at a time, and their
+// count through a bijective 64-bit mixer) and its hash is chained into every
+// band it reaches through the same mixer, so two different band contents
+// collide with a chance of about 2^-64 per band and frame: at 34 bands and
+// 240 frames a second, once in some 7 * 10^7 years. A stale band is
+// impossible in practice.
 // Atlas wipes reorder drawing (the draw-ahead before a wipe) and may give a
 // glyph a new bitmap, so a frame that wipes is drawn whole and the next one
 // too.

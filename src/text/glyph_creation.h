@@ -40,16 +40,19 @@ inline const Glyph& lookupIndexedGlyph(TextContext& text, FontEntry& font, Shape
     return *addGlyph(text, font, indexKey(face, glyphIndex), GlyphPass::Drawing);
 }
 
-// The pre-pass's lookup: makes the glyph if it is missing; false when the
-// atlas has no more room for this frame's glyphs.
-inline bool prepareGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit) {
-    return font.glyphs.find(codeUnit) || addGlyph(text, font, unitKey(codeUnit), GlyphPass::PrePass);
+// The pre-pass's lookup: makes the glyph if it is missing and gives it
+// (valid until the next lookup on the surface); null when the atlas has no
+// more room for this frame's glyphs.
+inline const Glyph* prepareGlyph(TextContext& text, FontEntry& font, std::uint16_t codeUnit) {
+    if (const Glyph* cached = font.glyphs.find(codeUnit)) return cached;
+    return addGlyph(text, font, unitKey(codeUnit), GlyphPass::PrePass);
 }
 
 // prepareGlyph for a glyph of shaped text.
-inline bool prepareIndexedGlyph(TextContext& text, FontEntry& font, ShapedFaceId face, std::uint32_t glyphIndex) {
-    return font.indexedGlyphs.find(face, glyphIndex) ||
-           addGlyph(text, font, indexKey(face, glyphIndex), GlyphPass::PrePass);
+inline const Glyph* prepareIndexedGlyph(TextContext& text, FontEntry& font, ShapedFaceId face,
+                                        std::uint32_t glyphIndex) {
+    if (const Glyph* cached = font.indexedGlyphs.find(face, glyphIndex)) return cached;
+    return addGlyph(text, font, indexKey(face, glyphIndex), GlyphPass::PrePass);
 }
 
 }  // namespace glsurface
